@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace vexora {
+
+enum class MessageIcon { None, Information, Warning, Question };
+enum class Answer { Yes, No, Cancel };
+
+struct TextInputRequest
+{
+    QString title;
+    QString label;
+    QString prompt; // the explanation shown below the field
+    QString initial;
+    bool masked = false;
+};
+
+struct SetPasswordRequest
+{
+    QString title;
+    QString label;
+    QString retypeLabel;
+    QString prompt;
+};
+
+struct PasswordPair
+{
+    QString password;
+    QString retyped;
+};
+
+struct BackupChoice
+{
+    QStringList projects; // ticked, in list order
+    QString targetFolder;
+};
+
+struct ImportChoice
+{
+    QString sourceFolder;
+    QStringList projects; // ticked, in list order
+    int overwriteMode = 0; // 0 Ask, 1 Skip, 2 Replace, 3 Rename
+};
+
+// Everything the GUI-free code asks of the person at the screen. The desktop
+// shell answers with Qt dialogs, the unattended run without any dialog, and the
+// tests with scripted answers. Every caption is the application title.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void message(const QString &text, MessageIcon icon = MessageIcon::Warning) = 0;
+    // Yes, No and Cancel; only Yes proceeds.
+    virtual Answer question(const QString &text) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> inputText(const TextInputRequest &request) = 0;
+    virtual std::optional<PasswordPair> setPassword(const SetPasswordRequest &request) = 0;
+    // The backup dialog over the given projects; starts in initialFolder.
+    virtual std::optional<BackupChoice> chooseBackup(const QStringList &projects,
+                                                     const QString &initialFolder) = 0;
+    // The import dialog; listProjects lists the importable projects of a folder.
+    virtual std::optional<ImportChoice>
+    chooseImport(const QString &initialFolder, int initialMode,
+                 const std::function<QStringList(const QString &)> &listProjects) = 0;
+    // Opens a page, folder, address or e-mail in the desktop's program for it.
+    virtual bool openExternal(const QString &target) = 0;
+};
+
+} // namespace vexora

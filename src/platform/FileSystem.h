@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <system_error>
+
+namespace vexora::fs {
+
+// The system's text for an error, as shown after a failed file operation.
+QString errorText(const std::error_code &ec);
+QString errorText(int errnoValue);
+
+// "/" is appended unless the text already ends in "/" or "\".
+QString withTrailingSeparator(const QString &folder);
+bool isFolder(const QString &path);
+bool exists(const QString &path);
+
+// Each returns true on success; on failure *error holds the system's text.
+bool createFolder(const QString &path, QString *error);
+bool copyFile(const QString &from, const QString &to, bool overwrite, QString *error);
+// Copies everything inside `from` into `to` (created when missing), recursively.
+bool copyFolderContents(const QString &from, const QString &to, QString *error);
+// Deletes everything inside the folder, keeping the folder itself.
+bool removeFolderContents(const QString &path, QString *error);
+bool removeFolder(const QString &path, QString *error);
+bool removeFile(const QString &path, QString *error);
+bool renamePath(const QString &from, const QString &to, QString *error);
+
+// Names of the sub-folders (or regular files) of a folder, sorted without regard
+// to case; "." and ".." are never listed.
+QStringList subFolders(const QString &path);
+QStringList filesMatching(const QString &path, const QStringList &nameFilters);
+
+} // namespace vexora::fs

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace vexora {
+
+// Where the program's files live. The read-only resources (language files,
+// scripts, templates, help) are found beside the program; everything the program
+// writes (Data, Projects, Logs, Temp, Output) lives in the user folder.
+struct ProgramFolders
+{
+    QString resources;      // no trailing separator
+    QString userFolder;     // no trailing separator
+    QString languageFolder; // resources/language
+    QString scriptFolder;   // resources/Script
+    QString templateFolder; // resources/Template
+    QString toolsFolder;    // resources/Tools
+    QString helpFile;       // resources/help/index.html
+    QString dataFolder;     // ends in "/"
+    QString defaultProjectsFolder;
+    QString defaultLogsFolder;
+    QString defaultTempFolder;
+    QString defaultOutputFolder;
+    QString profileFile;    // the per-user profile
+
+    // Resources: $VEXORA_RESOURCES, else <prefix>/share/vexora beside the installed
+    // program, else the source tree's resources/. User folder: $VEXORA_HOME, else
+    // $XDG_DATA_HOME/vexora, else ~/.local/share/vexora. Profile:
+    // $XDG_CONFIG_HOME/vexora/profile.ini, else ~/.config/vexora/profile.ini.
+    static ProgramFolders locate(const QString &programFile);
+    static ProgramFolders at(const QString &resources, const QString &userFolder,
+                             const QString &profileFile);
+};
+
+} // namespace vexora

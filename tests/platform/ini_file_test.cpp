@@ -1,0 +1,96 @@
+#include <string_view>
+using namespace std::string_view_literals;
+#include "platform/IniFile.h"
+#include "support/TempHome.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace vexora;
+
+TEST(IniFile, ReadsWithPrivateProfileRules)
+{
+    constexpr std::string_view kText = "; comment=ignored\r\n"
+                                           "[Index]\r\n"
+                                           "  UseThreadNum  =  7 \r\n"
+                                           "Quoted=\"  spaced value  \"\r\n"
+                                           "HalfQuoted=\"open\r\n"
+                                           "Empty=\r\n"
+                                           "Text=abc\r\n"
+                                           "Negative=-12x\r\n"
+                                           "Eq=a=b\n"
+                                           "Nul=ab\0cd\n"
+                                           "[index]\n"
+                                           "Text=second section ignored\n"
+                                           "[Other]\n"
+                                           "Text=other\n"sv;
+    const IniFile ini = IniFile::fromBytes(QByteArray(kText.data(), qsizetype(kText.size())));
+    EXPECT_EQ(ini.readInt("INDEX", "usethreadnum", 3), 7);
+    EXPECT_EQ(ini.readString("Index", "Quoted"), "  spaced value  ");
+    EXPECT_EQ(ini.readString("Index", "HalfQuoted"), "\"open");
+    EXPECT_EQ(ini.readString("Index", "Empty", "def"), "");
+    EXPECT_EQ(ini.readInt("Index", "Empty", 42), 42);
+    EXPECT_EQ(ini.readInt("Index", "Text", 42), 0);
+    EXPECT_EQ(ini.readInt("Index", "Negative", 42), -12);
+    EXPECT_EQ(ini.readInt("Index", "Missing", 42), 42);
+    EXPECT_EQ(ini.readString("Index", "Text"), "abc");
+    EXPECT_EQ(ini.readString("Index", "Eq"), "a=b");
+    EXPECT_EQ(ini.readString("Index", "Nul"), "ab");
+    EXPECT_EQ(ini.readString("Other", "Text"), "other");
+    EXPECT_EQ(ini.readString("Nowhere", "Text", "def"), "def");
+    EXPECT_FALSE(ini.hasKey("Index", "comment"));
+}
+
+TEST(IniFile, CutsTextToTheBuffer)
+{
+    const IniFile ini = IniFile::fromBytes("[S]\nK=" + QByteArray(70000, 'x') + "\n");
+    EXPECT_EQ(ini.readString("S", "K").size(), 65534);
+    EXPECT_EQ(ini.readString("S", "K", {}, 100).size(), 99);
+}
+
+TEST(IniFile, IntegerReadTable)
+{
+    const struct
+    {
+        const char *text;
+        int expected;
+    } cases[] = {{"16711680", 16711680}, {"007", 7},      {"12abc", 12}, {"abc", 0},
+                 {"+5", 5},              {"-2147483648", INT_MIN}, {"4294967297", 1}, {"", 99}};
+    for (const auto &c : cases)
+        EXPECT_EQ(parseProfileInt(c.text, 99), c.expected) << c.text;
+}
+
+TEST(IniFile, WritesInPlaceAndKeepsTheRestOfTheFile)
+{
+    IniFile ini = IniFile::fromBytes("; my notes\r\n[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+    ini.writeInt("a", "X", 10);
+    ini.writeString("A", "new", "value");
+    ini.writeString("C", "k", "line\nbreak");
+    EXPECT_EQ(ini.toBytes(), "; my notes\n[A]\nX=10\ny=2\nnew=value\n\n[B]\nz=3\n[C]\nk=line break\n");
+}
+
+TEST(IniFile, SavesAtomicallyWithTheGivenPermissions)
+{
+    test::TempDir dir;
+    const QString path = dir.file("sub/Options.ini");
+    IniFile ini(path);
+    ini.writeString("S", "K", "V");
+    QString error;
+    ASSERT_TRUE(ini.save(&error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) << error.toStdString();
+    EXPECT_EQ(test::readFile(path), "[S]\nK=V\n");
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(IniFile::load(path).readString("s", "k"), "V");
+    // A missing file loads as an empty document.
+    EXPECT_FALSE(IniFile::load(dir.file("none.ini")).hasSection("S"));
+}
+
+TEST(IniFile, SaveIntoAFileThatIsAFolderFailsWithAReason)
+{
+    test::TempDir dir;
+    IniFile ini(dir.path());
+    ini.writeString("S", "K", "V");
+    QString error;
+    EXPECT_FALSE(ini.save(&error));
+    EXPECT_FALSE(error.isEmpty());
+}

@@ -1,0 +1,66 @@
+#include "support/ScriptedDialogs.h"
+
+namespace vexora::test {
+
+namespace {
+
+template<class T>
+T next(std::deque<T> &queue, T fallback)
+{
+    if (queue.empty())
+        return fallback;
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+}
+
+} // namespace
+
+void ScriptedDialogs::message(const QString &text, MessageIcon icon)
+{
+    messages.push_back({text, icon});
+}
+
+Answer ScriptedDialogs::question(const QString &text)
+{
+    questions.append(text);
+    return next(answers, Answer::Yes);
+}
+
+std::optional<QString> ScriptedDialogs::inputText(const TextInputRequest &request)
+{
+    inputRequests.push_back(request);
+    return next(inputs, std::optional<QString>());
+}
+
+std::optional<PasswordPair> ScriptedDialogs::setPassword(const SetPasswordRequest &)
+{
+    return next(passwordPairs, std::optional<PasswordPair>());
+}
+
+std::optional<BackupChoice> ScriptedDialogs::chooseBackup(const QStringList &, const QString &)
+{
+    return next(backups, std::optional<BackupChoice>());
+}
+
+std::optional<ImportChoice>
+ScriptedDialogs::chooseImport(const QString &, int, const std::function<QStringList(const QString &)> &)
+{
+    return next(imports, std::optional<ImportChoice>());
+}
+
+bool ScriptedDialogs::openExternal(const QString &target)
+{
+    opened.append(target);
+    return true;
+}
+
+QStringList ScriptedDialogs::messageTexts() const
+{
+    QStringList out;
+    for (const Message &m : messages)
+        out.append(m.text);
+    return out;
+}
+
+} // namespace vexora::test

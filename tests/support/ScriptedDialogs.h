@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace vexora::test {
+
+// Dialogs answered from scripts: each call takes the next scripted answer (or a
+// default when the script is empty) and is recorded for the test to inspect.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Message
+    {
+        QString text;
+        MessageIcon icon;
+    };
+
+    std::deque<Answer> answers;                       // default Yes
+    std::deque<std::optional<QString>> inputs;        // default cancel
+    std::deque<std::optional<PasswordPair>> passwordPairs;
+    std::deque<std::optional<BackupChoice>> backups;
+    std::deque<std::optional<ImportChoice>> imports;
+
+    std::vector<Message> messages;
+    QStringList questions;
+    std::vector<TextInputRequest> inputRequests;
+    QStringList opened;
+
+    void message(const QString &text, MessageIcon icon) override;
+    Answer question(const QString &text) override;
+    std::optional<QString> inputText(const TextInputRequest &request) override;
+    std::optional<PasswordPair> setPassword(const SetPasswordRequest &request) override;
+    std::optional<BackupChoice> chooseBackup(const QStringList &projects,
+                                             const QString &initialFolder) override;
+    std::optional<ImportChoice>
+    chooseImport(const QString &initialFolder, int initialMode,
+                 const std::function<QStringList(const QString &)> &listProjects) override;
+    bool openExternal(const QString &target) override;
+
+    QStringList messageTexts() const;
+};
+
+} // namespace vexora::test
