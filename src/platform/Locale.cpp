@@ -63,12 +63,10 @@ SystemLocale SystemLocale::fromName(const QByteArray &name)
     const QByteArray language = base.left(base.indexOf('_')).toLower();
     const QByteArray full = language + base.mid(language.size()).toUpper();
     const auto &table = langIdTable();
-    if (const auto it = table.find(full); it != table.end())
-        locale.langId = *it;
-    else if (const auto lang = table.find(language); lang != table.end())
-        locale.langId = *lang;
-    else
-        locale.langId = 0x0409;
+    const auto lang = table.find(language);
+    locale.languageLangId = lang != table.end() ? *lang : quint16(0x0409);
+    const auto it = table.find(full);
+    locale.langId = it != table.end() ? *it : locale.languageLangId;
     return locale;
 }
 

@@ -10,6 +10,9 @@ namespace vexora {
 struct SystemLocale
 {
     quint16 langId = 0x0409; // English (United States)
+    // The identifier of the language in its main country (German for de_AT), for
+    // choices that know only some countries of a language.
+    quint16 languageLangId = 0x0409;
     bool utf8 = true;
 
     static SystemLocale current();

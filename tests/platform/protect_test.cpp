@@ -1,5 +1,7 @@
 #include "platform/Protect.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace vexora;

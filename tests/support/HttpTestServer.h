@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vexora::test {
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests. It runs on its own threads (plain
+// POSIX sockets), so it needs no event loop; it answers every request from a table
+// of fixed responses, closes each connection after one answer and records what it
+// was asked. Paths without a response get 404.
+class HttpTestServer
+{
+public:
+    using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
+
+    enum class Delivery {
+        Complete, // status line, headers and body, then the connection closes
+        CloseAtOnce, // reads the request and closes without a byte of answer
+        HalfBody, // announces the whole body, sends its first half and closes
+        Stall, // sends status line and headers, then waits for the client to leave
+    };
+
+    struct Response
+    {
+        int status = 200;
+        Headers headers;
+        QByteArray body;
+        Delivery delivery = Delivery::Complete;
+        // Adds "Content-Length" unless the headers hold one; without it the body
+        // ends when the connection closes.
+        bool contentLength = true;
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // path and query, as sent
+        Headers headers;
+        QByteArray body;
+        // The first value of a header, its name compared without regard to case.
+        QByteArray header(QByteArrayView name) const;
+    };
+
+    // Listens on 127.0.0.1 at a port the system chooses.
+    HttpTestServer();
+    // Stops listening, wakes stalled connections and joins every thread.
+    ~HttpTestServer();
+    HttpTestServer(const HttpTestServer &) = delete;
+    HttpTestServer &operator=(const HttpTestServer &) = delete;
+
+    bool isListening() const { return m_listenFd >= 0; }
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by target, which starts with "/".
+    QString url(const QString &target = QStringLiteral("/")) const;
+
+    // A target with a query matches exactly; otherwise the path alone decides.
+    void setResponse(const QByteArray &target, Response response);
+    void setResponse(
+        const QByteArray &target, int status, const QByteArray &body, Headers headers = {});
+    void setRedirect(const QByteArray &target, int status, const QByteArray &location);
+
+    std::vector<Request> requests() const;
+    QByteArrayList requestedTargets() const;
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+    bool readRequest(int fd, Request *request) const;
+    Response responseFor(const QByteArray &target) const;
+    void answer(int fd, const Request &request, const Response &response) const;
+    void waitForClose(int fd) const;
+    void stop();
+
+    int m_listenFd = -1;
+    int m_wakeRead = -1; // readable once the server stops
+    int m_wakeWrite = -1;
+    quint16 m_port = 0;
+    std::thread m_acceptThread;
+    std::vector<std::thread> m_connections; // touched by the accept thread, then by stop()
+
+    mutable std::mutex m_mutex;
+    std::map<QByteArray, Response> m_responses;
+    std::vector<Request> m_requests;
+};
+
+} // namespace vexora::test
