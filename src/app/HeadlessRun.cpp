@@ -1,0 +1,104 @@
+#include "app/HeadlessRun.h"
+
+#include "app/IndexingService.h"
+#include "app/VexoraApp.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace vexora {
+
+namespace {
+
+void printLine(FILE *stream, QString line)
+{
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QByteArray bytes = line.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void HeadlessDialogs::message(const QString &text, MessageIcon)
+{
+    if (m_sink)
+        m_sink(text);
+    else
+        printLine(stderr, text);
+}
+
+Answer HeadlessDialogs::question(const QString &)
+{
+    return Answer::Yes;
+}
+
+std::optional<QString> HeadlessDialogs::inputText(const TextInputRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<PasswordPair> HeadlessDialogs::setPassword(const SetPasswordRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<BackupChoice> HeadlessDialogs::chooseBackup(const QStringList &, const QString &)
+{
+    return std::nullopt;
+}
+
+std::optional<ImportChoice>
+HeadlessDialogs::chooseImport(const QString &, int, const std::function<QStringList(const QString &)> &)
+{
+    return std::nullopt;
+}
+
+bool HeadlessDialogs::openExternal(const QString &)
+{
+    return false;
+}
+
+int runHeadless(const QStringList &arguments, const ProgramFolders &folders, const SystemLocale &locale)
+{
+    const CCommandLineInfoEx commandLine = CCommandLineInfoEx::parse(arguments);
+    if (!commandLine.GetOption(QStringLiteral("i"))) {
+        printLine(stderr, QStringLiteral("vexora: without a display, name the projects to index: "
+                                         "vexora -i:project[,project...] (see vexora --help)"));
+        return 2;
+    }
+
+    HeadlessDialogs dialogs;
+    VexoraApp app(folders, locale, dialogs);
+    QObject::connect(&app.log(), &OutputLogModel::written,
+                     [](const QString &line, int) { printLine(stdout, line); });
+    dialogs.setMessageSink([&app](const QString &text) { app.logError(text); });
+    app.initialize();
+
+    UnavailableIndexing indexing([&app](const QString &text) { app.logError(text); });
+    app.setIndexing(&indexing);
+
+    bool closed = false;
+    QObject::connect(&app, &VexoraApp::closeRequested, &app, [&] {
+        if (!closed && app.confirmClose()) {
+            closed = true;
+            QCoreApplication::exit(0);
+        }
+    });
+    app.startUp(commandLine);
+    if (app.autoRunList().empty()) {
+        printLine(stderr, QStringLiteral("vexora: the option -i names no project"));
+        return 2;
+    }
+    QCoreApplication::exec();
+    app.shutDown();
+    for (const TASKPROJECTSNODE &entry : app.autoRunList())
+        printLine(stdout, QStringLiteral("vexora: project \"%1\" %2")
+                                  .arg(entry.name, entry.state == TASKPROJECTSNODE::Finished
+                                                           ? QStringLiteral("finished")
+                                                           : QStringLiteral("failed")));
+    return app.autoRunExitStatus();
+}
+
+} // namespace vexora

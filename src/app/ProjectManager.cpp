@@ -1,0 +1,423 @@
+#include "app/ProjectManager.h"
+
+#include "app/VexoraApp.h"
+#include "platform/FileSystem.h"
+#include "platform/IniFile.h"
+#include "platform/Protect.h"
+
+namespace vexora {
+
+namespace {
+
+constexpr char kForbiddenCharacters[] = "\\/:*?\"<>|";
+constexpr char kOptionsFile[] = "Options.ini";
+
+QString createFolderFailure(const QString &folder, const QString &error)
+{
+    return QStringLiteral("Create directory '%1' failure! \n%2").arg(folder, error);
+}
+
+} // namespace
+
+ProjectManager::ProjectManager(VexoraApp &app) : m_app(app) {}
+
+QString ProjectManager::projectFolder(const QString &name) const
+{
+    return fs::withTrailingSeparator(m_app.settings().ProjectsDir) + name + QLatin1Char('/');
+}
+
+void ProjectManager::warn(const QString &text)
+{
+    m_app.dialogs().message(text, MessageIcon::Warning);
+}
+
+void ProjectManager::FillProjectList()
+{
+    m_projects = fs::subFolders(m_app.settings().ProjectsDir);
+    if (!m_projects.contains(m_selected))
+        m_selected.clear();
+    if (!m_projects.isEmpty()) {
+        Q_EMIT projectListChanged();
+        return;
+    }
+    const QString folder = projectFolder(QStringLiteral("website1"));
+    QString error;
+    if (!fs::isFolder(folder) && !fs::createFolder(folder, &error)) {
+        warn(createFolderFailure(folder, error));
+        Q_EMIT projectListChanged();
+        return;
+    }
+    m_projects = {QStringLiteral("website1")};
+    Q_EMIT projectListChanged();
+    SelectProjectByIndex(0);
+}
+
+bool ProjectManager::SelectProjectByName(const QString &name)
+{
+    for (const QString &project : std::as_const(m_projects)) {
+        if (project.compare(name, Qt::CaseInsensitive) == 0) {
+            OpenProject(project);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ProjectManager::SelectProjectByIndex(int index)
+{
+    if (index >= 0 && index < m_projects.size())
+        OpenProject(m_projects.at(index));
+}
+
+void ProjectManager::OpenProject(const QString &name)
+{
+    if (m_app.ProjectModified() && m_app.ProjectOpen()) {
+        if (m_app.dialogs().question(m_app.Translate("Current project was changed. Do you want to save it?"))
+            == Answer::Yes)
+            Save();
+    }
+    m_selected = name;
+    m_app.setCurProject(name);
+
+    const QString optionsFile = projectFolder(name) + QLatin1String(kOptionsFile);
+    const IniFile ini = IniFile::load(optionsFile);
+    const QByteArray versionName = ini.readString("Info", "VersionName");
+    const QByteArray versionNumber = ini.readString("Info", "VersionNumber");
+    QByteArray password = ini.readString("Customize", "ProjectID");
+    if (!password.isEmpty() && isEncodedFormat(versionName, versionNumber))
+        password = base64Decode(password);
+
+    const bool open = checkPassword(name, password);
+    m_app.setProjectOpen(open);
+    // A project that failed its check shows nothing of its own, nor of the one before.
+    ProjectOptions options = open ? LoadOptions(optionsFile, m_app.optionsContext())
+                                  : defaultOptions(m_app.optionsContext());
+    if (open)
+        options.ProjectID = password;
+    options.VersionName = versionName;
+    options.VersionNumber = versionNumber;
+    m_app.setOptions(std::move(options));
+    m_app.setProjectModified(false);
+    Q_EMIT projectOpened(name);
+    Q_EMIT m_app.titleChanged(m_app.windowTitle());
+}
+
+bool ProjectManager::checkPassword(const QString &name, const QByteArray &password)
+{
+    if (password.isEmpty())
+        return true;
+    for (const TASKPROJECTSNODE &entry : m_app.autoRunList()) {
+        if (entry.name != name)
+            continue;
+        if (entry.password.toUtf8() == password)
+            return true;
+        m_app.log().OutputLog(QStringLiteral("%1 %2: %3")
+                                      .arg(m_app.Translate("Project"), name,
+                                           m_app.Translate("The password is wrong")));
+        return false;
+    }
+    TextInputRequest request;
+    request.title = m_app.Translate("Input password", kTitleBuffer);
+    request.label = m_app.Translate("Password") + QLatin1Char(':');
+    request.prompt = m_app.Translate("Input password to access the project");
+    request.masked = true;
+    const std::optional<QString> typed = m_app.dialogs().inputText(request);
+    if (!typed)
+        return false;
+    if (typed->toUtf8() == password)
+        return true;
+    warn(m_app.Translate("The password is wrong") + QLatin1Char('!'));
+    return false;
+}
+
+bool ProjectManager::Save()
+{
+    if (!m_app.ProjectOpen())
+        return false;
+    Q_EMIT aboutToSave();
+    const QString file = projectFolder(m_app.CurProject()) + QLatin1String(kOptionsFile);
+    QString error;
+    if (!SaveOptions(m_app.options(), file, m_app.optionsContext(), &error)) {
+        warn(QStringLiteral("Write file '%1' failure! \n%2").arg(file, error));
+        return false;
+    }
+    m_app.setProjectModified(false);
+    return true;
+}
+
+QString ProjectManager::forbiddenCharactersText() const
+{
+    return m_app.Translate("It should not include") + QLatin1Char(' ')
+            + QLatin1String(kForbiddenCharacters);
+}
+
+QString ProjectManager::checkNewName(const QString &name) const
+{
+    bool forbidden = false;
+    for (const QChar c : name)
+        forbidden = forbidden || QLatin1String(kForbiddenCharacters).contains(c)
+                || c.category() == QChar::Other_Control;
+    if (forbidden)
+        return forbiddenCharactersText();
+    if (fs::exists(projectFolder(name).chopped(1)))
+        return QStringLiteral("The project name '%1' already exist!").arg(name);
+    return {};
+}
+
+std::optional<QString> ProjectManager::askNewName(const char *prompt)
+{
+    TextInputRequest request;
+    request.title = m_app.Translate("Input project name", kTitleBuffer);
+    request.label = m_app.Translate("Name") + QLatin1Char(':');
+    request.prompt = QStringLiteral("(%1 %2 )").arg(m_app.Translate(prompt), forbiddenCharactersText());
+    const std::optional<QString> name = m_app.dialogs().inputText(request);
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    if (const QString problem = checkNewName(*name); !problem.isEmpty()) {
+        warn(problem);
+        return std::nullopt;
+    }
+    return name;
+}
+
+void ProjectManager::New()
+{
+    const std::optional<QString> name = askNewName("Input name of the new project to create.");
+    if (!name)
+        return;
+    const QString folder = projectFolder(*name);
+    QString error;
+    if (!fs::createFolder(folder, &error)) {
+        warn(createFolderFailure(folder, error));
+        return;
+    }
+    FillProjectList();
+    SelectProjectByName(*name);
+}
+
+void ProjectManager::SaveAs()
+{
+    if (!m_app.ProjectOpen())
+        return;
+    const std::optional<QString> name = askNewName("Input name of the new project to save to.");
+    if (!name)
+        return;
+    const QString folder = projectFolder(*name);
+    QString error;
+    if (!fs::createFolder(folder, &error)) {
+        warn(createFolderFailure(folder, error));
+        return;
+    }
+    if (!fs::copyFolderContents(projectFolder(m_app.CurProject()), folder, &error))
+        warn(QStringLiteral("Copy directory '%1' to '%2' failure! \n%3")
+                     .arg(projectFolder(m_app.CurProject()), folder, error));
+    FillProjectList();
+    SelectProjectByName(*name);
+}
+
+void ProjectManager::Rename()
+{
+    if (!m_app.ProjectOpen())
+        return;
+    const std::optional<QString> name = askNewName("Input name of the new project to rename to.");
+    if (!name)
+        return;
+    QString error;
+    if (!fs::renamePath(projectFolder(m_app.CurProject()).chopped(1), projectFolder(*name).chopped(1),
+                        &error)) {
+        warn(error);
+        return;
+    }
+    // Unsaved changes offered for saving on the reopen go into the renamed folder,
+    // not into a new folder of the old name.
+    m_app.setCurProject(*name);
+    m_selected = *name;
+    FillProjectList();
+    SelectProjectByName(*name);
+}
+
+void ProjectManager::Delete()
+{
+    if (!m_app.ProjectOpen() || m_selected.isEmpty())
+        return;
+    const QString question = m_app.translator().TranslateKey(
+            "Are you sure to delete selected project? This will delete all files under that project path.",
+            "Are you sure to delete current project? This will delete all files under this project path.");
+    if (m_app.dialogs().question(question) != Answer::Yes)
+        return;
+    const QString folder = projectFolder(m_selected);
+    QString error;
+    if (!fs::removeFolder(folder, &error))
+        warn(QStringLiteral("Remove directory '%1' failure! \n%2").arg(folder, error));
+    // The deleted project is gone: nothing of it is offered for saving.
+    m_app.setProjectOpen(false);
+    m_app.setProjectModified(false);
+    FillProjectList();
+    SelectProjectByIndex(0);
+}
+
+void ProjectManager::Password()
+{
+    if (!m_app.ProjectOpen())
+        return;
+    SetPasswordRequest request;
+    request.title = m_app.Translate("Set password", kTitleBuffer);
+    request.label = m_app.Translate("Password") + QLatin1Char(':');
+    request.retypeLabel = m_app.Translate("Retype:");
+    request.prompt = m_app.Translate("Set password to protect current project");
+    for (;;) {
+        const std::optional<PasswordPair> pair = m_app.dialogs().setPassword(request);
+        if (!pair)
+            return;
+        if (pair->password == pair->retyped) {
+            m_app.options().ProjectID = pair->password.toUtf8();
+            m_app.setProjectModified(true);
+            return;
+        }
+        warn(m_app.Translate("The two passwords aren't same! Please input again."));
+    }
+}
+
+void ProjectManager::Backup()
+{
+    for (;;) {
+        const std::optional<BackupChoice> choice =
+                m_app.dialogs().chooseBackup(fs::subFolders(m_app.settings().ProjectsDir),
+                                             m_app.settings().BackupToPath);
+        if (!choice)
+            return;
+        if (choice->targetFolder.isEmpty()) {
+            warn(m_app.Translate("Please select a path for backuping projects files to") + QLatin1Char('!'));
+            continue;
+        }
+        BackupProjects(*choice);
+        return;
+    }
+}
+
+bool ProjectManager::BackupProjects(const BackupChoice &choice)
+{
+    const QString target = fs::withTrailingSeparator(choice.targetFolder);
+    m_app.settings().BackupToPath = target;
+    for (const QString &project : choice.projects) {
+        const QString to = target + project;
+        QString error;
+        if (!fs::createFolder(to, &error)) {
+            warn(createFolderFailure(to, error));
+            return false;
+        }
+        if (!fs::copyFolderContents(projectFolder(project), to, &error)) {
+            warn(QStringLiteral("Copy directory '%1' to '%2' failure! \n%3")
+                         .arg(projectFolder(project), to, error));
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList ProjectManager::importableProjects(const QString &folder)
+{
+    QStringList out;
+    for (const QString &name : fs::subFolders(folder))
+        if (fs::exists(fs::withTrailingSeparator(folder) + name + QLatin1Char('/')
+                       + QLatin1String(kOptionsFile)))
+            out.append(name);
+    return out;
+}
+
+void ProjectManager::Import()
+{
+    for (;;) {
+        const std::optional<ImportChoice> choice = m_app.dialogs().chooseImport(
+                m_app.settings().ImportProjectsPath, m_app.settings().ProjectsOverwrite,
+                &ProjectManager::importableProjects);
+        if (!choice)
+            return;
+        if (choice->sourceFolder.isEmpty()) {
+            warn(m_app.Translate("Please select a path to import projects files from") + QLatin1Char('!'));
+            continue;
+        }
+        ImportProjects(*choice);
+        return;
+    }
+}
+
+bool ProjectManager::ImportProjects(const ImportChoice &choice)
+{
+    const QString source = fs::withTrailingSeparator(choice.sourceFolder);
+    m_app.settings().ImportProjectsPath = source;
+    m_app.settings().ProjectsOverwrite = choice.overwriteMode;
+    for (const QString &project : choice.projects) {
+        const QString from = source + project + QLatin1Char('/');
+        QString to = projectFolder(project);
+        QString error;
+        if (fs::exists(to.chopped(1))) {
+            bool replace = false;
+            switch (choice.overwriteMode) {
+            case 0:
+                replace = m_app.dialogs().question(
+                                  QStringLiteral("'%1' %2").arg(
+                                          to, m_app.Translate("already exist! Do you want to overwrite it?")))
+                        == Answer::Yes;
+                if (!replace)
+                    continue;
+                break;
+            case 1:
+                continue;
+            case 2:
+                replace = true;
+                break;
+            default: {
+                const QString base = to.chopped(1);
+                int n = 1;
+                while (fs::exists(base + QString::number(n)))
+                    ++n;
+                to = base + QString::number(n) + QLatin1Char('/');
+                break;
+            }
+            }
+            if (replace && !fs::removeFolderContents(to, &error)) {
+                warn(QStringLiteral("Remove directory '%1' failure! \n%2").arg(to, error));
+                continue;
+            }
+        }
+        if (!fs::createFolder(to, &error)) {
+            warn(createFolderFailure(to, error));
+            return false;
+        }
+        if (!fs::copyFolderContents(from, to, &error))
+            warn(QStringLiteral("Copy directory '%1' to '%2' failure! \n%3").arg(from, to, error));
+    }
+    return true;
+}
+
+void ProjectManager::ClearWebAddressLog()
+{
+    if (m_app.dialogs().question(m_app.Translate("Are you sure to clear all history log of URLs and "
+                                                 "folders which were input for indexing?"))
+        != Answer::Yes)
+        return;
+    const QString logs = fs::withTrailingSeparator(m_app.settings().LogsDir);
+    for (const char *name : {"urls.log", "folderurls.log"}) {
+        const QString file = logs + QLatin1String(name);
+        QString error;
+        if (fs::exists(file) && !fs::removeFile(file, &error))
+            warn(QStringLiteral("Delete file '%1' failure! \n%2").arg(file, error));
+    }
+    Q_EMIT addressHistoryCleared();
+}
+
+void ProjectManager::ClearTemporalFiles()
+{
+    const QString temp = m_app.settings().TempDir;
+    const QString question = QStringLiteral("%1 \"%2\" ?")
+                                     .arg(m_app.Translate("Are you sure to delete all temporal files under path"),
+                                          temp);
+    if (m_app.dialogs().question(question) != Answer::Yes)
+        return;
+    QString error;
+    if (!fs::removeFolderContents(temp, &error))
+        warn(QStringLiteral("Remove directory '%1' failure! \n%2").arg(temp, error));
+}
+
+} // namespace vexora

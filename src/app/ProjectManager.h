@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace vexora {
+
+class VexoraApp;
+
+// The projects of the projects folder and the commands of the Project menu,
+// without any window: the shell shows the list and asks through Dialogs.
+class ProjectManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProjectManager(VexoraApp &app);
+
+    // The project names, sorted without regard to case (the drop-down and the
+    // Open sub-menu show them in this order).
+    const QStringList &projects() const { return m_projects; }
+    int currentIndex() const { return m_projects.indexOf(m_selected); }
+
+    void FillProjectList();
+    bool SelectProjectByName(const QString &name); // false when the name is not listed
+    void SelectProjectByIndex(int index);
+    void OpenProject(const QString &name);
+
+    // Project menu
+    bool Save();
+    void New();
+    void SaveAs();
+    void Rename();
+    void Delete();
+    void Password();
+    void Backup();
+    void Import();
+    // Tools menu
+    void ClearWebAddressLog();
+    void ClearTemporalFiles();
+
+    // The work of the backup and import dialogs, once their choices are made.
+    bool BackupProjects(const BackupChoice &choice);
+    bool ImportProjects(const ImportChoice &choice);
+    // Sub-folders of a folder that hold an "Options.ini".
+    static QStringList importableProjects(const QString &folder);
+
+    // Empty when the name may be used; otherwise the message to show.
+    QString checkNewName(const QString &name) const;
+    QString projectFolder(const QString &name) const;
+
+Q_SIGNALS:
+    void projectListChanged();
+    // After every OpenProject, whether or not the password check passed.
+    void projectOpened(const QString &name);
+    void aboutToSave(); // the option pages copy their values into the options now
+    void addressHistoryCleared();
+
+private:
+    std::optional<QString> askNewName(const char *prompt);
+    QString forbiddenCharactersText() const;
+    bool checkPassword(const QString &name, const QByteArray &password);
+    void warn(const QString &text);
+
+    VexoraApp &m_app;
+    QStringList m_projects;
+    QString m_selected;
+};
+
+} // namespace vexora

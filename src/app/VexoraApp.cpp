@@ -1,0 +1,181 @@
+#include "app/VexoraApp.h"
+
+#include "app/CharsetTable.h"
+#include "app/Dialogs.h"
+#include "app/IndexingService.h"
+#include "platform/FileSystem.h"
+
+#include <QMetaObject>
+
+namespace vexora {
+
+VexoraApp::VexoraApp(ProgramFolders folders, SystemLocale locale, Dialogs &dialogs, QObject *parent)
+    : QObject(parent),
+      m_folders(std::move(folders)),
+      m_locale(locale),
+      m_dialogs(dialogs),
+      m_projects(std::make_unique<ProjectManager>(*this))
+{
+}
+
+VexoraApp::~VexoraApp() = default;
+
+void VexoraApp::createUserFolders()
+{
+    for (const QString &folder : {m_folders.defaultProjectsFolder, m_folders.defaultLogsFolder,
+                                  m_folders.defaultTempFolder, m_folders.defaultOutputFolder,
+                                  m_folders.dataFolder}) {
+        if (fs::isFolder(folder))
+            continue;
+        QString error;
+        if (!fs::createFolder(folder, &error))
+            m_dialogs.message(QStringLiteral("Create directory '%1' failure! \n%2").arg(folder, error));
+    }
+}
+
+void VexoraApp::initialize()
+{
+    createUserFolders();
+    m_settings = LoadGlobalSettings(m_folders, m_locale, m_dialogs);
+    m_translator.setLanguageFile(m_settings.LangFilePath);
+    m_appTitle = Translate("Vexora Professional");
+    m_options = defaultOptions(optionsContext());
+}
+
+OptionsContext VexoraApp::optionsContext() const
+{
+    OptionsContext context;
+    context.translator = &m_translator;
+    context.defaultOutputFolder = m_folders.defaultOutputFolder;
+    context.defaultSelCodePage = defaultSelCodePage(m_locale);
+    context.passphrase = m_settings.ProtectPassphrase;
+    return context;
+}
+
+void VexoraApp::logError(const QString &message)
+{
+    m_log.OutputLog(QStringLiteral("%1: %2").arg(Translate("Error"), message));
+}
+
+QString VexoraApp::windowTitle() const
+{
+    return m_settings.CurProject + QStringLiteral(" - ") + AppTitleVersion();
+}
+
+void VexoraApp::retitle()
+{
+    m_appTitle = Translate("Vexora Professional");
+    Q_EMIT titleChanged(windowTitle());
+}
+
+void VexoraApp::setLanguageFile(const QString &path)
+{
+    m_settings.LangFilePath = path;
+    m_translator.setLanguageFile(path);
+    retitle();
+    Q_EMIT languageChanged();
+}
+
+void VexoraApp::startUp(const CCommandLineInfoEx &commandLine)
+{
+    QString projectsOption;
+    if (commandLine.GetOption(QStringLiteral("i"), &projectsOption))
+        m_autoRunList = parseAutoRunList(projectsOption);
+    if (!m_autoRunList.empty())
+        m_settings.CurProject = m_autoRunList.front().name;
+    Q_EMIT titleChanged(windowTitle());
+    m_projectModified = false;
+
+    ProjectManager &projects = *m_projects;
+    projects.FillProjectList();
+    if (!projects.projects().isEmpty()) {
+        const QString &last = m_settings.CurProject;
+        if (!last.isEmpty() && fs::isFolder(projects.projectFolder(last)))
+            projects.SelectProjectByName(last);
+        else
+            projects.SelectProjectByIndex(0);
+    }
+
+    if (m_autoRunList.empty())
+        return;
+    TASKPROJECTSNODE &first = m_autoRunList.front();
+    if (first.name == m_settings.CurProject && m_projectOpen) {
+        first.state = TASKPROJECTSNODE::Running;
+        if (startAutoRunIndexing())
+            return;
+    }
+    AdvanceAutoRun(m_settings.CurProject, 0);
+}
+
+bool VexoraApp::startAutoRunIndexing()
+{
+    return m_indexing && m_indexing->StartIndexing(false);
+}
+
+int VexoraApp::AdvanceAutoRun(const QString &finishedProject, int outcome)
+{
+    if (m_autoRunList.empty())
+        return 0;
+    for (TASKPROJECTSNODE &entry : m_autoRunList) {
+        if (entry.state == TASKPROJECTSNODE::Running && entry.name == finishedProject) {
+            entry.state = outcome == 1 ? TASKPROJECTSNODE::Finished : TASKPROJECTSNODE::Failed;
+            continue;
+        }
+        if (entry.state != TASKPROJECTSNODE::Pending)
+            continue;
+        entry.state = TASKPROJECTSNODE::Running;
+        if (!m_projects->projects().isEmpty() && !entry.name.isEmpty()
+            && fs::isFolder(m_projects->projectFolder(entry.name)))
+            m_projects->SelectProjectByName(entry.name);
+        // A run that cannot start (nothing to index, say) fails this entry at
+        // once instead of waiting for a finish that never comes.
+        if (m_settings.CurProject == entry.name && m_projectOpen && startAutoRunIndexing())
+            return 1;
+        entry.state = TASKPROJECTSNODE::Failed;
+    }
+    QMetaObject::invokeMethod(this, &VexoraApp::closeRequested, Qt::QueuedConnection);
+    return 1;
+}
+
+int VexoraApp::autoRunExitStatus() const
+{
+    for (const TASKPROJECTSNODE &entry : m_autoRunList)
+        if (entry.state != TASKPROJECTSNODE::Finished)
+            return 1;
+    return 0;
+}
+
+bool VexoraApp::confirmClose()
+{
+    if (m_indexing && m_indexing->isIndexing()) {
+        const QString question = Translate("Current indexing has not been finished yet!If exit may "
+                                           "cause the index file unusable.Are you sure to exit?");
+        if (m_dialogs.question(question) != Answer::Yes)
+            return false;
+        m_indexing->StopIndexing();
+    }
+    if (m_projectModified) {
+        switch (m_dialogs.question(Translate("Current project was changed. Do you want to save it?"))) {
+        case Answer::Yes:
+            m_projects->Save();
+            break;
+        case Answer::Cancel:
+            return false;
+        case Answer::No:
+            break;
+        }
+    }
+    return true;
+}
+
+bool VexoraApp::shutDown()
+{
+    QString error;
+    if (SaveGlobalSettings(m_settings, m_folders, &error))
+        return true;
+    m_dialogs.message(QStringLiteral("Write file '%1' failure! \n%2")
+                              .arg(m_folders.dataFolder + QStringLiteral("Settings.ini"), error));
+    return false;
+}
+
+} // namespace vexora

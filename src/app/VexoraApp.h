@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "app/GlobalSettings.h"
+#include "app/OutputLogModel.h"
+#include "app/ProjectManager.h"
+#include "app/ProjectOptions.h"
+#include "app/Translator.h"
+#include "platform/Locale.h"
+#include "platform/ProgramFolders.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace vexora {
+
+class Dialogs;
+class IndexingService;
+
+inline constexpr char kProgramVersion[] = VEXORA_VERSION_TEXT;
+
+// The application object: the program's folders and settings, the current
+// project's options and flags, the unattended project list, and the steps of
+// start-up and of the unattended run. It owns no window; the desktop shell and
+// the headless run both drive it.
+class VexoraApp : public QObject
+{
+    Q_OBJECT
+public:
+    VexoraApp(ProgramFolders folders, SystemLocale locale, Dialogs &dialogs,
+              QObject *parent = nullptr);
+    ~VexoraApp() override;
+
+    // Start-up before any window: the user folders, the global settings and the
+    // interface language.
+    void initialize();
+    // Start-up once the window (if any) is up: reads the unattended list from the
+    // command line, fills the project list, reopens the last project, and starts
+    // the first unattended project.
+    void startUp(const CCommandLineInfoEx &commandLine);
+
+    const ProgramFolders &folders() const { return m_folders; }
+    const SystemLocale &locale() const { return m_locale; }
+    GlobalSettings &settings() { return m_settings; }
+    ProjectOptions &options() { return m_options; }
+    void setOptions(ProjectOptions options) { m_options = std::move(options); }
+    OptionsContext optionsContext() const;
+    Translator &translator() { return m_translator; }
+    const Translator &translator() const { return m_translator; }
+    OutputLogModel &log() { return m_log; }
+    Dialogs &dialogs() { return m_dialogs; }
+    ProjectManager &projects() { return *m_projects; }
+    AutoRunList &autoRunList() { return m_autoRunList; }
+    const AutoRunList &autoRunList() const { return m_autoRunList; }
+
+    QString Translate(const char *english, int bufferSize = kMessageBuffer) const
+    {
+        return m_translator.Translate(english, bufferSize);
+    }
+    // An error line of the output log: "Error: message".
+    void logError(const QString &message);
+
+    const QString &CurProject() const { return m_settings.CurProject; }
+    void setCurProject(const QString &name) { m_settings.CurProject = name; }
+    bool ProjectOpen() const { return m_projectOpen; }
+    void setProjectOpen(bool open) { m_projectOpen = open; }
+    bool ProjectModified() const { return m_projectModified; }
+    void setProjectModified(bool modified) { m_projectModified = modified; }
+
+    QString AppTitle() const { return m_appTitle; }
+    QString AppTitleVersion() const { return m_appTitle + QLatin1Char(' ') + QLatin1String(kProgramVersion); }
+    // "<current project> - <AppTitleVersion>"
+    QString windowTitle() const;
+    // Re-reads AppTitle after the language changed and tells the window.
+    void retitle();
+    // Switches the interface language file ("" for English).
+    void setLanguageFile(const QString &path);
+
+    void setIndexing(IndexingService *indexing) { m_indexing = indexing; }
+    IndexingService *indexing() const { return m_indexing; }
+
+    // Moves the unattended run on after `finishedProject` ended with `outcome`
+    // (1 success). Returns 0 without a list, 1 when the last entry is done.
+    int AdvanceAutoRun(const QString &finishedProject, int outcome);
+    // The questions before the program closes; false keeps it open.
+    bool confirmClose();
+    // Writes the global settings; called once as the program ends.
+    bool shutDown();
+    // 0 when every unattended project finished, 1 otherwise.
+    int autoRunExitStatus() const;
+
+Q_SIGNALS:
+    void titleChanged(const QString &title);
+    void languageChanged();
+    // The unattended run is over: the program should close (queued).
+    void closeRequested();
+
+private:
+    void createUserFolders();
+    // Starts indexing of the open project for the unattended run; false when the
+    // run could not start.
+    bool startAutoRunIndexing();
+
+    ProgramFolders m_folders;
+    SystemLocale m_locale;
+    Dialogs &m_dialogs;
+    GlobalSettings m_settings;
+    ProjectOptions m_options;
+    Translator m_translator;
+    OutputLogModel m_log;
+    std::unique_ptr<ProjectManager> m_projects;
+    AutoRunList m_autoRunList;
+    IndexingService *m_indexing = nullptr;
+    QString m_appTitle = QStringLiteral("Vexora Professional");
+    bool m_projectOpen = false;
+    bool m_projectModified = false;
+};
+
+} // namespace vexora

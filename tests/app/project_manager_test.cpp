@@ -1,0 +1,297 @@
+#include "platform/IniFile.h"
+#include "support/AppFixture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace vexora;
+using namespace vexora::test;
+
+namespace {
+
+constexpr char kForbidden[] = "It should not include \\/:*?\"<>|";
+
+QByteArray protectedOptions(const QByteArray &password)
+{
+    return "[Customize]\nProjectID=" + password.toBase64()
+            + "\n[Info]\nVersionName=Professional Version\nVersionNumber=V2.82\n";
+}
+
+class Projects : public ::testing::Test
+{
+protected:
+    AppFixture f;
+    ProjectManager &pm() { return f.app->projects(); }
+    void start() { f.app->startUp(CCommandLineInfoEx::parse({})); }
+    QString projectFile(const QString &name, const QString &file = "Options.ini") const
+    {
+        return f.projectsDir() + name + "/" + file;
+    }
+};
+
+} // namespace
+
+TEST_F(Projects, AnEmptyProjectsFolderGetsWebsite1Open)
+{
+    start();
+    EXPECT_EQ(pm().projects(), QStringList{"website1"});
+    EXPECT_TRUE(QFileInfo(f.projectsDir() + "website1").isDir());
+    EXPECT_TRUE(f.app->ProjectOpen());
+    EXPECT_EQ(f.app->CurProject(), "website1");
+    // A new project opens with every default.
+    EXPECT_EQ(f.app->options().ProjectID, "");
+}
+
+TEST_F(Projects, ListIsSortedAndSelectionIgnoresCase)
+{
+    for (const char *name : {"beta", "Alpha", "gamma"})
+        f.makeProject(name);
+    writeFile(f.projectsDir() + "not-a-project.txt", "x");
+    start();
+    EXPECT_EQ(pm().projects(), (QStringList{"Alpha", "beta", "gamma"}));
+    EXPECT_TRUE(pm().SelectProjectByName("GAMMA"));
+    EXPECT_EQ(f.app->CurProject(), "gamma");
+    EXPECT_EQ(pm().currentIndex(), 2);
+    EXPECT_FALSE(pm().SelectProjectByName("delta"));
+    EXPECT_EQ(f.app->CurProject(), "gamma");
+}
+
+TEST_F(Projects, NewRefusesBadNamesAndOpensTheNewProject)
+{
+    start();
+    const struct
+    {
+        std::optional<QString> typed;
+        QString message; // empty: no message
+    } cases[] = {
+        {std::nullopt, {}},
+        {QString(), {}},
+        {"a/b", kForbidden},
+        {"a:b", kForbidden},
+        {"line\nbreak", kForbidden},
+        {"website1", "The project name 'website1' already exist!"},
+    };
+    for (const auto &c : cases) {
+        f.dialogs.messages.clear();
+        f.dialogs.inputs = {c.typed};
+        pm().New();
+        EXPECT_EQ(f.dialogs.messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
+                << c.typed.value_or("<cancel>").toStdString();
+        EXPECT_EQ(pm().projects(), QStringList{"website1"});
+    }
+    const TextInputRequest &asked = f.dialogs.inputRequests.back();
+    EXPECT_EQ(asked.title, "Input project name");
+    EXPECT_EQ(asked.label, "Name:");
+    EXPECT_EQ(asked.prompt, QString("(Input name of the new project to create. ") + kForbidden + " )");
+
+    f.dialogs.inputs = {QString("shop")};
+    pm().New();
+    EXPECT_EQ(pm().projects(), (QStringList{"shop", "website1"}));
+    EXPECT_EQ(f.app->CurProject(), "shop");
+    EXPECT_TRUE(f.app->ProjectOpen());
+}
+
+TEST_F(Projects, SaveAsCopiesTheSavedProjectAndRenameMovesIt)
+{
+    f.makeProject("site", "[Template]\nSelTemplateName=Fancy\n");
+    writeFile(projectFile("site", "sub/data.bin"), "db");
+    start();
+    f.dialogs.inputs = {QString("copy")};
+    pm().SaveAs();
+    EXPECT_EQ(f.app->CurProject(), "copy");
+    EXPECT_EQ(readFile(projectFile("copy", "sub/data.bin")), "db");
+    EXPECT_EQ(IniFile::load(projectFile("copy")).readString("Template", "SelTemplateName"), "Fancy");
+
+    // Renaming with unsaved changes: the save offered on reopening goes into the
+    // renamed folder, and no folder of the old name comes back.
+    f.app->setProjectModified(true);
+    f.dialogs.inputs = {QString("renamed")};
+    f.dialogs.answers = {Answer::Yes};
+    pm().Rename();
+    EXPECT_EQ(pm().projects(), (QStringList{"renamed", "site"}));
+    EXPECT_EQ(f.app->CurProject(), "renamed");
+    EXPECT_FALSE(QFileInfo::exists(f.projectsDir() + "copy"));
+    EXPECT_EQ(readFile(projectFile("renamed", "sub/data.bin")), "db");
+    EXPECT_FALSE(f.app->ProjectModified());
+}
+
+TEST_F(Projects, DeletingTheLastProjectLeavesANewWebsite1)
+{
+    f.makeProject("only");
+    start();
+    f.dialogs.answers = {Answer::No};
+    pm().Delete();
+    EXPECT_TRUE(QFileInfo(f.projectsDir() + "only").isDir());
+    EXPECT_EQ(f.dialogs.questions.last(),
+              "Are you sure to delete current project? This will delete all files under this project path.");
+
+    f.app->setProjectModified(true); // nothing of a deleted project is saved
+    f.dialogs.answers = {Answer::Yes};
+    pm().Delete();
+    EXPECT_FALSE(QFileInfo::exists(f.projectsDir() + "only"));
+    EXPECT_EQ(pm().projects(), QStringList{"website1"});
+    EXPECT_EQ(f.app->CurProject(), "website1");
+    EXPECT_TRUE(f.app->ProjectOpen());
+    EXPECT_EQ(f.dialogs.questions.size(), 2); // no save question for the deleted project
+}
+
+TEST_F(Projects, PasswordIsSetCheckedAndRemoved)
+{
+    f.makeProject("site");
+    f.makeProject("other");
+    start();
+    pm().SelectProjectByName("site");
+    f.dialogs.passwordPairs = {PasswordPair{"a", "b"}, PasswordPair{"s3cret", "s3cret"}};
+    pm().Password();
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"The two passwords aren't same! Please input again."});
+    EXPECT_TRUE(f.app->ProjectModified());
+    ASSERT_TRUE(pm().Save());
+    EXPECT_EQ(IniFile::load(projectFile("site")).readString("Customize", "ProjectID"), "czNjcmV0");
+
+    // Wrong, cancelled, then right password.
+    pm().SelectProjectByName("other");
+    f.dialogs.messages.clear();
+    f.dialogs.inputs = {QString("nope")};
+    pm().SelectProjectByName("site");
+    EXPECT_FALSE(f.app->ProjectOpen());
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"The password is wrong!"});
+    EXPECT_EQ(f.dialogs.inputRequests.back().title, "Input password");
+    EXPECT_TRUE(f.dialogs.inputRequests.back().masked);
+    EXPECT_FALSE(pm().Save()); // commands need an open project
+    f.dialogs.inputs = {std::nullopt};
+    pm().SelectProjectByName("site");
+    EXPECT_FALSE(f.app->ProjectOpen());
+    f.dialogs.inputs = {QString("s3cret")};
+    pm().SelectProjectByName("site");
+    EXPECT_TRUE(f.app->ProjectOpen());
+    EXPECT_EQ(f.app->options().ProjectID, "s3cret");
+
+    // Two empty fields remove the protection.
+    f.dialogs.passwordPairs = {PasswordPair{}};
+    pm().Password();
+    pm().Save();
+    pm().SelectProjectByName("other");
+    const size_t asked = f.dialogs.inputRequests.size();
+    pm().SelectProjectByName("site");
+    EXPECT_TRUE(f.app->ProjectOpen());
+    EXPECT_EQ(f.dialogs.inputRequests.size(), asked);
+}
+
+TEST_F(Projects, OldFormatPasswordIsPlainText)
+{
+    f.makeProject("old", "[Customize]\nProjectID=plain\n");
+    f.makeProject("new", protectedOptions("plain"));
+    start();
+    for (const char *name : {"old", "new"}) {
+        f.dialogs.inputs = {QString("plain")};
+        pm().SelectProjectByName(name);
+        EXPECT_TRUE(f.app->ProjectOpen()) << name;
+    }
+}
+
+TEST_F(Projects, BackupCopiesTickedProjects)
+{
+    f.makeProject("a", "[Template]\nSelTemplateName=A\n");
+    f.makeProject("b");
+    start();
+    const QString target = f.home() + "/backup";
+    f.dialogs.backups = {BackupChoice{{"a"}, {}}, BackupChoice{{"a"}, target}};
+    pm().Backup();
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"Please select a path for backuping projects files to!"});
+    EXPECT_EQ(f.app->settings().BackupToPath, target + "/");
+    EXPECT_EQ(readFile(target + "/a/Options.ini"), "[Template]\nSelTemplateName=A\n");
+    EXPECT_FALSE(QFileInfo::exists(target + "/b"));
+}
+
+TEST_F(Projects, ImportHonoursTheOverwriteMode)
+{
+    const QString source = f.home() + "/import/";
+    for (const char *name : {"site", "fresh", "ask1", "ask2"})
+        writeFile(source + name + "/Options.ini", QByteArray("[Template]\nSelTemplateName=") + name + "\n");
+    QDir().mkpath(source + "no-options");
+    f.makeProject("site", "[Template]\nSelTemplateName=mine\n");
+    f.makeProject("site1");
+    f.makeProject("ask1", "[Template]\nSelTemplateName=mine\n");
+    f.makeProject("ask2", "[Template]\nSelTemplateName=mine\n");
+    start();
+    EXPECT_EQ(ProjectManager::importableProjects(source), (QStringList{"ask1", "ask2", "fresh", "site"}));
+
+    auto templateOf = [&](const QString &name) {
+        return IniFile::load(projectFile(name)).readString("Template", "SelTemplateName");
+    };
+    // Rename: site and site1 exist, so the import becomes site2.
+    ASSERT_TRUE(pm().ImportProjects({source, {"site", "fresh"}, 3}));
+    EXPECT_EQ(templateOf("site2"), "site");
+    EXPECT_EQ(templateOf("site"), "mine");
+    EXPECT_EQ(templateOf("fresh"), "fresh");
+    EXPECT_EQ(f.app->settings().ImportProjectsPath, source);
+    EXPECT_EQ(f.app->settings().ProjectsOverwrite, 3);
+    // Skip and Replace.
+    pm().ImportProjects({source, {"site"}, 1});
+    EXPECT_EQ(templateOf("site"), "mine");
+    pm().ImportProjects({source, {"site"}, 2});
+    EXPECT_EQ(templateOf("site"), "site");
+    // Ask: Cancel skips only that project.
+    f.dialogs.answers = {Answer::Cancel, Answer::Yes};
+    pm().ImportProjects({source, {"ask1", "ask2"}, 0});
+    EXPECT_EQ(templateOf("ask1"), "mine");
+    EXPECT_EQ(templateOf("ask2"), "ask2");
+    EXPECT_EQ(f.dialogs.questions.first(),
+              "'" + f.projectsDir() + "ask1/' already exist! Do you want to overwrite it?");
+    // The list is refilled only the next time.
+    EXPECT_FALSE(pm().projects().contains("site2"));
+}
+
+TEST_F(Projects, ClearCommandsDeleteOnlyAfterYes)
+{
+    start();
+    const QString logs = f.app->settings().LogsDir;
+    const QString temp = f.app->settings().TempDir;
+    writeFile(logs + "urls.log", "x");
+    writeFile(logs + "folderurls.log", "x");
+    writeFile(logs + "keep.log", "x");
+    writeFile(temp + "deep/file.tmp", "x");
+    QSignalSpy cleared(&pm(), &ProjectManager::addressHistoryCleared);
+
+    f.dialogs.answers = {Answer::No, Answer::Cancel};
+    pm().ClearWebAddressLog();
+    pm().ClearTemporalFiles();
+    EXPECT_TRUE(QFile::exists(logs + "urls.log"));
+    EXPECT_TRUE(QFile::exists(temp + "deep/file.tmp"));
+    EXPECT_EQ(f.dialogs.questions.last(),
+              "Are you sure to delete all temporal files under path \"" + temp + "\" ?");
+
+    pm().ClearWebAddressLog();
+    pm().ClearTemporalFiles();
+    EXPECT_FALSE(QFile::exists(logs + "urls.log"));
+    EXPECT_FALSE(QFile::exists(logs + "folderurls.log"));
+    EXPECT_TRUE(QFile::exists(logs + "keep.log"));
+    EXPECT_TRUE(QDir(temp).isEmpty());
+    EXPECT_TRUE(QFileInfo(temp).isDir());
+    EXPECT_EQ(cleared.size(), 1);
+}
+
+TEST_F(Projects, AProjectFolderRemovedWhileOpenIsSavedAgain)
+{
+    f.makeProject("site");
+    start();
+    QDir(f.projectsDir() + "site").removeRecursively();
+    f.app->setProjectModified(true);
+    ASSERT_TRUE(pm().Save());
+    EXPECT_TRUE(QFile::exists(projectFile("site")));
+    EXPECT_EQ(QFileInfo(projectFile("site")).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+TEST_F(Projects, AProjectsFolderThatIsAFileIsReported)
+{
+    QDir(f.projectsDir()).removeRecursively();
+    writeFile(f.projectsDir().chopped(1), "a file where the projects folder should be");
+    f.restart();
+    start();
+    EXPECT_TRUE(pm().projects().isEmpty());
+    EXPECT_FALSE(f.app->ProjectOpen());
+    ASSERT_FALSE(f.dialogs.messages.empty());
+    EXPECT_TRUE(f.dialogs.messageTexts().last().startsWith("Create directory '"));
+}
