@@ -38,6 +38,7 @@ void VexoraApp::initialize()
     createUserFolders();
     m_settings = LoadGlobalSettings(m_folders, m_locale, m_dialogs);
     m_translator.setLanguageFile(m_settings.LangFilePath);
+    m_languageMenu.build(m_folders.languageFolder, m_settings.LangFilePath);
     m_appTitle = Translate("Vexora Professional");
     m_options = defaultOptions(optionsContext());
 }
@@ -74,6 +75,22 @@ void VexoraApp::setLanguageFile(const QString &path)
     m_translator.setLanguageFile(path);
     retitle();
     Q_EMIT languageChanged();
+}
+
+bool VexoraApp::SwitchLanguage(int position)
+{
+    const std::optional<QString> path = m_languageMenu.pathForPosition(position);
+    if (!path)
+        return false;
+    m_languageMenu.check(position);
+    setLanguageFile(*path);
+    return true;
+}
+
+bool VexoraApp::SwitchLanguageByName(const QString &name)
+{
+    const std::optional<int> position = m_languageMenu.positionOfName(name);
+    return position && SwitchLanguage(*position);
 }
 
 void VexoraApp::startUp(const CCommandLineInfoEx &commandLine)

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GlobalSettings.h"
+#include "app/LanguageMenu.h"
 #include "app/OutputLogModel.h"
 #include "app/ProjectManager.h"
 #include "app/ProjectOptions.h"
@@ -76,6 +77,13 @@ public:
     void retitle();
     // Switches the interface language file ("" for English).
     void setLanguageFile(const QString &path);
+    // The Language sub-menu, built from the language folder at start-up.
+    const LanguageMenu &languageMenu() const { return m_languageMenu; }
+    // Switches to the language at this menu position; false (nothing changes) for
+    // a position that is not an item.
+    bool SwitchLanguage(int position);
+    // Switches to the menu item of this exact name; false when there is none.
+    bool SwitchLanguageByName(const QString &name);
 
     void setIndexing(IndexingService *indexing) { m_indexing = indexing; }
     IndexingService *indexing() const { return m_indexing; }
@@ -108,6 +116,7 @@ private:
     GlobalSettings m_settings;
     ProjectOptions m_options;
     Translator m_translator;
+    LanguageMenu m_languageMenu;
     OutputLogModel m_log;
     std::unique_ptr<ProjectManager> m_projects;
     AutoRunList m_autoRunList;

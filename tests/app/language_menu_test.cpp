@@ -121,3 +121,41 @@ TEST(LanguageMenu, MissingFolderLeavesOnlyEnglish)
         EXPECT_TRUE(LanguageMenu::languageFileNames(folder).isEmpty());
     }
 }
+
+#include "support/AppFixture.h"
+
+#include <QSignalSpy>
+
+TEST(SwitchLanguage, ChangesTextsTitleAndCheckMarkAndLastsAcrossStarts)
+{
+    test::AppFixture f;
+    VexoraApp &app = *f.app;
+    const LanguageMenu &menu = app.languageMenu();
+    ASSERT_EQ(menu.items().first(), "English");
+    EXPECT_EQ(menu.checkedPosition(), 0);
+    EXPECT_EQ(app.Translate("&Project", kTitleBuffer), "&Project");
+
+    QSignalSpy titles(&app, &VexoraApp::titleChanged);
+    ASSERT_TRUE(app.SwitchLanguageByName("Svenska"));
+    EXPECT_EQ(app.settings().LangFilePath, f.folders.languageFolder + "/Svenska.ini");
+    EXPECT_EQ(menu.items().at(menu.checkedPosition()), "Svenska");
+    EXPECT_EQ(app.Translate("&Project", kTitleBuffer), "&Projekt");
+    EXPECT_EQ(titles.size(), 1);
+
+    // Names are exact and positions must be items: nothing changes otherwise.
+    EXPECT_FALSE(app.SwitchLanguageByName("svenska"));
+    EXPECT_FALSE(app.SwitchLanguage(menu.count()));
+    EXPECT_FALSE(app.SwitchLanguage(-1));
+    EXPECT_EQ(app.Translate("&Project", kTitleBuffer), "&Projekt");
+
+    // The choice is saved when the program ends and comes back at the next start.
+    ASSERT_TRUE(app.shutDown());
+    f.restart();
+    EXPECT_EQ(f.app->Translate("&Project", kTitleBuffer), "&Projekt");
+    EXPECT_EQ(f.app->languageMenu().items().at(f.app->languageMenu().checkedPosition()), "Svenska");
+
+    // English needs no file, even though the template English.ini exists.
+    ASSERT_TRUE(f.app->SwitchLanguage(0));
+    EXPECT_EQ(f.app->settings().LangFilePath, "");
+    EXPECT_EQ(f.app->Translate("&Project", kTitleBuffer), "&Project");
+}
