@@ -5,10 +5,9 @@ set -eu
 
 PACKAGES="
     g++ cmake ninja-build pkg-config
-    qt6-base-dev
+    qt6-base-dev qt6-qpa-plugins ca-certificates
     libcurl4-openssl-dev libsqlite3-dev libpcre2-dev
     googletest libgtest-dev libgmock-dev
-    python3 xvfb xauth
 "
 
 missing=""

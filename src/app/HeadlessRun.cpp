@@ -2,6 +2,7 @@
 
 #include "app/IndexingService.h"
 #include "app/VexoraApp.h"
+#include "platform/FileSystem.h"
 
 #include <QCoreApplication>
 
@@ -93,11 +94,13 @@ int runHeadless(const QStringList &arguments, const ProgramFolders &folders, con
     }
     QCoreApplication::exec();
     app.shutDown();
-    for (const TASKPROJECTSNODE &entry : app.autoRunList())
-        printLine(stdout, QStringLiteral("vexora: project \"%1\" %2")
-                                  .arg(entry.name, entry.state == TASKPROJECTSNODE::Finished
-                                                           ? QStringLiteral("finished")
-                                                           : QStringLiteral("failed")));
+    for (const TASKPROJECTSNODE &entry : app.autoRunList()) {
+        QString outcome = entry.state == TASKPROJECTSNODE::Finished ? QStringLiteral("finished")
+                                                                    : QStringLiteral("failed");
+        if (entry.name.isEmpty() || !fs::isFolder(app.projects().projectFolder(entry.name)))
+            outcome += QStringLiteral(" (no such project in %1)").arg(app.settings().ProjectsDir);
+        printLine(stdout, QStringLiteral("vexora: project \"%1\" %2").arg(entry.name, outcome));
+    }
     return app.autoRunExitStatus();
 }
 

@@ -116,9 +116,11 @@ void VexoraApp::startUp(const CCommandLineInfoEx &commandLine)
     if (m_autoRunList.empty())
         return;
     TASKPROJECTSNODE &first = m_autoRunList.front();
-    if (first.name == m_settings.CurProject && m_projectOpen) {
+    if (first.name == m_settings.CurProject) {
+        // Opened just now with its password check: when it could not be opened or
+        // started, it fails here rather than being opened (and reported) again.
         first.state = TASKPROJECTSNODE::Running;
-        if (startAutoRunIndexing())
+        if (m_projectOpen && startAutoRunIndexing())
             return;
     }
     AdvanceAutoRun(m_settings.CurProject, 0);

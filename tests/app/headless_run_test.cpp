@@ -1,0 +1,110 @@
+#include "support/TempHome.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+using namespace vexora;
+
+namespace {
+
+// The program itself, run the way a crontab entry runs it: no display, a home of
+// its own, output read back from its standard streams.
+class HeadlessProgram : public ::testing::Test
+{
+protected:
+    struct Result
+    {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+
+    Result run(const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("VEXORA_HOME"), home.file(QStringLiteral("user")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+        env.insert(QStringLiteral("VEXORA_RESOURCES"),
+                   QStringLiteral(VEXORA_TEST_SOURCE_DIR "/resources"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VEXORA_TEST_BINARY), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+        Result r;
+        r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.out = QString::fromUtf8(process.readAllStandardOutput());
+        r.err = QString::fromUtf8(process.readAllStandardError());
+        return r;
+    }
+
+    void makeProject(const QString &name, const QByteArray &options)
+    {
+        home.write(QStringLiteral("user/Projects/") + name + QStringLiteral("/Options.ini"), options);
+    }
+
+    test::TempDir home;
+};
+
+} // namespace
+
+TEST_F(HeadlessProgram, CommandLineErrorsAndInformation)
+{
+    const struct
+    {
+        QStringList arguments;
+        int status;
+        const char *out;
+        const char *err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: vexora", ""},
+        {{"--version"}, 0, "vexora 2.82\n", ""},
+        {{"--no-such-option"}, 2, "", "unknown option '--no-such-option'"},
+        {{}, 2, "", "name the projects to index"},
+        {{"-i:"}, 2, "", "the option -i names no project"},
+        // The option name is case sensitive: -I is no unattended run.
+        {{"-I:site1"}, 2, "", "name the projects to index"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Result r = run(c.arguments);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.out.contains(QLatin1String(c.out))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.err))) << r.err.toStdString();
+        if (c.status == 0) {
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        }
+    }
+}
+
+TEST_F(HeadlessProgram, UnattendedRunReportsEveryProjectAndNeverWaitsForAnAnswer)
+{
+    makeProject(QStringLiteral("site1"), "[Customize]\nProjectID=right\n");
+    makeProject(QStringLiteral("site2"), "[Index]\nUseThreadNum=2\n");
+
+    const Result r = run({QStringLiteral("-i:site1:wrong,\"site2\",absent")});
+    EXPECT_EQ(r.status, 1);
+    // A wrong password in the list is a log line, not a password dialog.
+    EXPECT_TRUE(r.out.contains(QLatin1String("Project site1: The password is wrong")))
+        << r.out.toStdString();
+    EXPECT_EQ(r.out.count(QLatin1String("The password is wrong")), 1) << "reported once";
+    EXPECT_FALSE(r.out.contains(QLatin1String("wrong,"))) << "the password list leaked";
+    EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"site1\" failed\n")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"site2\" ")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"absent\" failed (no such project in ")));
+
+    // The run ends like any other: the settings are written.
+    EXPECT_TRUE(test::readFile(home.file(QStringLiteral("user/Data/Settings.ini")))
+                    .contains("CurProject="));
+    EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("config/vexora/profile.ini"))));
+    // The projects keep their options: a failed password check writes nothing.
+    EXPECT_EQ(test::readFile(home.file(QStringLiteral("user/Projects/site1/Options.ini"))),
+              "[Customize]\nProjectID=right\n");
+}
