@@ -1,6 +1,7 @@
 #include "app/GlobalSettings.h"
 
 #include "app/Dialogs.h"
+#include "app/VersionCheck.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 #include "platform/Protect.h"
@@ -109,6 +110,8 @@ GlobalSettings LoadGlobalSettings(const ProgramFolders &folders, const SystemLoc
     s.ProtectPassphrase = profile.readString(kCustomize, "ProtectPassphrase", kDefaultPassphrase);
     if (s.ProtectPassphrase.isEmpty())
         s.ProtectPassphrase = kDefaultPassphrase;
+    s.VersionCheckURL = readText(profile, kCustomize, "VersionCheckURL",
+                                 QString::fromLatin1(kDefaultVersionCheckUrl));
 
     for (const OldLanguageName &old : kOldLanguageNames) {
         if (!s.LangFilePath.contains(QLatin1String(old.oldName)))
@@ -141,6 +144,7 @@ bool SaveGlobalSettings(const GlobalSettings &s, const ProgramFolders &folders, 
     writeText(profile, kCustomize, "RunSearchURLFrame", s.RunSearchURLFrame);
     writeText(profile, kCustomize, "LangFilePath", s.LangFilePath);
     profile.writeString(kCustomize, "ProtectPassphrase", s.ProtectPassphrase);
+    writeText(profile, kCustomize, "VersionCheckURL", s.VersionCheckURL);
 
     // The profile holds the passphrase of stored passwords: owner only.
     return ini.save(error)

@@ -30,6 +30,7 @@ struct GlobalSettings
     QString RunSearchURLFrame;
     QString LangFilePath;
     QByteArray ProtectPassphrase; // the passphrase of stored passwords
+    QString VersionCheckURL;      // where the version information file is published
 };
 
 // The language file chosen on first start for a Windows language identifier;

@@ -48,6 +48,7 @@ TEST(GlobalSettings, DefaultsWhenNothingIsStored)
     EXPECT_EQ(g.RunSearchURLFrame, "http://localhost/mysearch/framesearch.html");
     EXPECT_EQ(g.LangFilePath, s.folders.languageFolder + "/"); // English: no file
     EXPECT_EQ(g.ProtectPassphrase, "dunvel");
+    EXPECT_EQ(g.VersionCheckURL, "https://vexora.example.org/version.ini");
 }
 
 TEST(GlobalSettings, FoldersFallBackAndGainASeparator)
@@ -118,6 +119,7 @@ TEST(GlobalSettings, SaveWritesBothStoresAndKeepsForeignLines)
     g.ProjectsOverwrite = 3;
     g.RunSearchURLASP = "http://host/s.asp";
     g.LangFilePath = s.folders.languageFolder + "/Svenska.ini";
+    g.VersionCheckURL = "http://127.0.0.1:8080/v.ini";
     QString error;
     ASSERT_TRUE(SaveGlobalSettings(g, s.folders, &error)) << error.toStdString();
 
@@ -128,6 +130,7 @@ TEST(GlobalSettings, SaveWritesBothStoresAndKeepsForeignLines)
     EXPECT_EQ(back.ProjectsOverwrite, 3);
     EXPECT_EQ(back.RunSearchURLASP, "http://host/s.asp");
     EXPECT_EQ(back.LangFilePath, g.LangFilePath);
+    EXPECT_EQ(back.VersionCheckURL, g.VersionCheckURL);
     const QByteArray settings = readFile(s.folders.dataFolder + "Settings.ini");
     EXPECT_TRUE(settings.startsWith("; kept\n[Mine]\nx=1\n[GlobalSettings]\nActAfterBuild=2\nProjectsDir="));
     EXPECT_EQ(QFileInfo(s.folders.profileFile).permissions() & QFileDevice::ReadOther, 0);
