@@ -5,6 +5,12 @@
 #include "platform/IniFile.h"
 #include "platform/Protect.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <filesystem>
+
 namespace vexora {
 
 namespace {
@@ -15,6 +21,45 @@ constexpr char kOptionsFile[] = "Options.ini";
 QString createFolderFailure(const QString &folder, const QString &error)
 {
     return QStringLiteral("Create directory '%1' failure! \n%2").arg(folder, error);
+}
+
+QString copyFailure(const QString &from, const QString &to, const QString &error)
+{
+    return QStringLiteral("Copy directory '%1' to '%2' failure! \n%3").arg(from, to, error);
+}
+
+// Every sub-folder, hidden ones included: a project may be named ".site".
+QStringList folderNames(const QString &path)
+{
+    return QDir(path).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDir::Name | QDir::IgnoreCase);
+}
+
+std::filesystem::path resolved(const QString &path)
+{
+    std::error_code ec;
+    const std::filesystem::path p(QFile::encodeName(QDir::cleanPath(path)).toStdString());
+    std::filesystem::path out = std::filesystem::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : out;
+}
+
+// True when `inner` is the folder `outer` or lies somewhere inside it.
+bool isSameOrInside(const QString &inner, const QString &outer)
+{
+    const std::filesystem::path in = resolved(inner);
+    const std::filesystem::path out = resolved(outer);
+    return std::mismatch(out.begin(), out.end(), in.begin(), in.end()).first == out.end();
+}
+
+// Copies everything inside `from` into `to`. A target inside the source is
+// refused: the copy would copy itself again and again.
+bool copyContents(const QString &from, const QString &to, QString *error)
+{
+    if (isSameOrInside(to, from)) {
+        *error = QStringLiteral("The target folder is inside the source folder.");
+        return false;
+    }
+    return fs::copyFolderContents(from, to, error);
 }
 
 } // namespace
@@ -33,7 +78,7 @@ void ProjectManager::warn(const QString &text)
 
 void ProjectManager::FillProjectList()
 {
-    m_projects = fs::subFolders(m_app.settings().ProjectsDir);
+    m_projects = folderNames(m_app.settings().ProjectsDir);
     if (!m_projects.contains(m_selected))
         m_selected.clear();
     if (!m_projects.isEmpty()) {
@@ -54,13 +99,27 @@ void ProjectManager::FillProjectList()
 
 bool ProjectManager::SelectProjectByName(const QString &name)
 {
-    for (const QString &project : std::as_const(m_projects)) {
-        if (project.compare(name, Qt::CaseInsensitive) == 0) {
-            OpenProject(project);
-            return true;
-        }
-    }
-    return false;
+    // Folder names are case-sensitive here: "site" and "Site" may both exist, and
+    // the one of exactly this name comes first.
+    auto found = std::find(m_projects.cbegin(), m_projects.cend(), name);
+    if (found == m_projects.cend())
+        found = std::find_if(m_projects.cbegin(), m_projects.cend(), [&](const QString &project) {
+            return project.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    if (found == m_projects.cend())
+        return false;
+    OpenProject(*found);
+    return true;
+}
+
+bool ProjectManager::OpenMenuItem(int command)
+{
+    if (command < kFirstOpenCommand || command > kLastOpenCommand)
+        return false;
+    const qsizetype position = command - kFirstOpenCommand;
+    if (position >= m_projects.size())
+        return false;
+    return SelectProjectByName(m_projects.at(position));
 }
 
 void ProjectManager::SelectProjectByIndex(int index)
@@ -208,9 +267,10 @@ void ProjectManager::SaveAs()
         warn(createFolderFailure(folder, error));
         return;
     }
-    if (!fs::copyFolderContents(projectFolder(m_app.CurProject()), folder, &error))
-        warn(QStringLiteral("Copy directory '%1' to '%2' failure! \n%3")
-                     .arg(projectFolder(m_app.CurProject()), folder, error));
+    if (!copyContents(projectFolder(m_app.CurProject()), folder, &error)) {
+        warn(copyFailure(projectFolder(m_app.CurProject()), folder, error));
+        return;
+    }
     FillProjectList();
     SelectProjectByName(*name);
 }
@@ -247,8 +307,10 @@ void ProjectManager::Delete()
         return;
     const QString folder = projectFolder(m_selected);
     QString error;
-    if (!fs::removeFolder(folder, &error))
+    if (!fs::removeFolder(folder, &error)) {
         warn(QStringLiteral("Remove directory '%1' failure! \n%2").arg(folder, error));
+        return;
+    }
     // The deleted project is gone: nothing of it is offered for saving.
     m_app.setProjectOpen(false);
     m_app.setProjectModified(false);
@@ -282,7 +344,7 @@ void ProjectManager::Backup()
 {
     for (;;) {
         const std::optional<BackupChoice> choice =
-                m_app.dialogs().chooseBackup(fs::subFolders(m_app.settings().ProjectsDir),
+                m_app.dialogs().chooseBackup(folderNames(m_app.settings().ProjectsDir),
                                              m_app.settings().BackupToPath);
         if (!choice)
             return;
@@ -306,9 +368,8 @@ bool ProjectManager::BackupProjects(const BackupChoice &choice)
             warn(createFolderFailure(to, error));
             return false;
         }
-        if (!fs::copyFolderContents(projectFolder(project), to, &error)) {
-            warn(QStringLiteral("Copy directory '%1' to '%2' failure! \n%3")
-                         .arg(projectFolder(project), to, error));
+        if (!copyContents(projectFolder(project), to, &error)) {
+            warn(copyFailure(projectFolder(project), to, error));
             return false;
         }
     }
@@ -318,7 +379,7 @@ bool ProjectManager::BackupProjects(const BackupChoice &choice)
 QStringList ProjectManager::importableProjects(const QString &folder)
 {
     QStringList out;
-    for (const QString &name : fs::subFolders(folder))
+    for (const QString &name : folderNames(folder))
         if (fs::exists(fs::withTrailingSeparator(folder) + name + QLatin1Char('/')
                        + QLatin1String(kOptionsFile)))
             out.append(name);
@@ -352,6 +413,10 @@ bool ProjectManager::ImportProjects(const ImportChoice &choice)
         QString to = projectFolder(project);
         QString error;
         if (fs::exists(to.chopped(1))) {
+            // Importing from the projects folder itself: replacing would delete the
+            // very files it is to copy.
+            if (choice.overwriteMode != 3 && isSameOrInside(from, to))
+                continue;
             bool replace = false;
             switch (choice.overwriteMode) {
             case 0:
@@ -378,15 +443,17 @@ bool ProjectManager::ImportProjects(const ImportChoice &choice)
             }
             if (replace && !fs::removeFolderContents(to, &error)) {
                 warn(QStringLiteral("Remove directory '%1' failure! \n%2").arg(to, error));
-                continue;
+                return false;
             }
         }
         if (!fs::createFolder(to, &error)) {
             warn(createFolderFailure(to, error));
             return false;
         }
-        if (!fs::copyFolderContents(from, to, &error))
-            warn(QStringLiteral("Copy directory '%1' to '%2' failure! \n%3").arg(from, to, error));
+        if (!copyContents(from, to, &error)) {
+            warn(copyFailure(from, to, error));
+            return false;
+        }
     }
     return true;
 }

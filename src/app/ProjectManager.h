@@ -25,9 +25,17 @@ public:
     int currentIndex() const { return m_projects.indexOf(m_selected); }
 
     void FillProjectList();
-    bool SelectProjectByName(const QString &name); // false when the name is not listed
+    // An exact match first, else one that differs only in letter case; false
+    // when the name is not listed.
+    bool SelectProjectByName(const QString &name);
     void SelectProjectByIndex(int index);
     void OpenProject(const QString &name);
+
+    // The items of the Open sub-menu: command 700 opens the first listed project.
+    static constexpr int kFirstOpenCommand = 700;
+    static constexpr int kLastOpenCommand = 900;
+    // false for a command outside 700 to 900 or past the end of the list.
+    bool OpenMenuItem(int command);
 
     // Project menu
     bool Save();
@@ -44,6 +52,8 @@ public:
 
     // The work of the backup and import dialogs, once their choices are made.
     bool BackupProjects(const BackupChoice &choice);
+    // A project whose source is its own target (an import from the projects
+    // folder) is left alone, except in mode Rename, which copies it anew.
     bool ImportProjects(const ImportChoice &choice);
     // Sub-folders of a folder that hold an "Options.ini".
     static QStringList importableProjects(const QString &folder);

@@ -119,7 +119,7 @@ VersionCheckResult CheckNewVersion(Dialogs &dialogs, const QString &versionFileU
     target.remove();
 
     if (compareVersions(info.version, current) <= 0) {
-        dialogs.message(QStringLiteral("No new version is released."), MessageIcon::Information);
+        dialogs.message(QStringLiteral("No new version is released."), MessageIcon::None);
         return VersionCheckResult::UpToDate;
     }
     const QString question = QStringLiteral("Current version is %1, newest version is %2. Do you "

@@ -5,6 +5,7 @@
 #include "app/IndexingService.h"
 #include "platform/FileSystem.h"
 
+#include <QDir>
 #include <QMetaObject>
 
 namespace vexora {
@@ -91,6 +92,12 @@ bool VexoraApp::SwitchLanguageByName(const QString &name)
 {
     const std::optional<int> position = m_languageMenu.positionOfName(name);
     return position && SwitchLanguage(*position);
+}
+
+VersionCheckResult VexoraApp::CheckNewVersion()
+{
+    return vexora::CheckNewVersion(m_dialogs, m_settings.VersionCheckURL,
+                                   QLatin1String(kProgramVersion), QDir::tempPath());
 }
 
 void VexoraApp::startUp(const CCommandLineInfoEx &commandLine)

@@ -7,6 +7,7 @@
 #include "app/ProjectManager.h"
 #include "app/ProjectOptions.h"
 #include "app/Translator.h"
+#include "app/VersionCheck.h"
 #include "platform/Locale.h"
 #include "platform/ProgramFolders.h"
 
@@ -87,6 +88,10 @@ public:
 
     void setIndexing(IndexingService *indexing) { m_indexing = indexing; }
     IndexingService *indexing() const { return m_indexing; }
+
+    // Asks the published version information whether a newer release exists and
+    // offers its download address.
+    VersionCheckResult CheckNewVersion();
 
     // Moves the unattended run on after `finishedProject` ended with `outcome`
     // (1 success). Returns 0 without a list, 1 when the last entry is done.

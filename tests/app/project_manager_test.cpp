@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace vexora;
@@ -56,6 +58,37 @@ TEST_F(Projects, ListIsSortedAndSelectionIgnoresCase)
     EXPECT_EQ(pm().currentIndex(), 2);
     EXPECT_FALSE(pm().SelectProjectByName("delta"));
     EXPECT_EQ(f.app->CurProject(), "gamma");
+
+    // The Open sub-menu: command 700 is the first listed project.
+    const struct
+    {
+        int command;
+        bool handled;
+        QString project; // the current project afterwards
+    } items[] = {
+        {699, false, "gamma"}, {700, true, "Alpha"}, {702, true, "gamma"},
+        {703, false, "gamma"}, {901, false, "gamma"},
+    };
+    for (const auto &item : items) {
+        EXPECT_EQ(pm().OpenMenuItem(item.command), item.handled) << item.command;
+        EXPECT_EQ(f.app->CurProject(), item.project) << item.command;
+    }
+}
+
+TEST_F(Projects, NewOpensExactlyTheProjectItCreated)
+{
+    f.makeProject("Site");
+    start();
+    // Folder names are case-sensitive here, and a leading dot hides a folder
+    // from a plain listing.
+    for (const char *name : {"site", ".hidden"}) {
+        f.dialogs.inputs = {QString(name)};
+        pm().New();
+        EXPECT_EQ(f.app->CurProject(), name);
+        EXPECT_TRUE(pm().projects().contains(name)) << name;
+        EXPECT_TRUE(f.app->ProjectOpen()) << name;
+    }
+    EXPECT_TRUE(f.dialogs.messages.empty());
 }
 
 TEST_F(Projects, NewRefusesBadNamesAndOpensTheNewProject)
@@ -294,4 +327,52 @@ TEST_F(Projects, AProjectsFolderThatIsAFileIsReported)
     EXPECT_FALSE(f.app->ProjectOpen());
     ASSERT_FALSE(f.dialogs.messages.empty());
     EXPECT_TRUE(f.dialogs.messageTexts().last().startsWith("Create directory '"));
+}
+
+TEST_F(Projects, ACopyNeverGoesIntoItsOwnSource)
+{
+    f.makeProject("site", "[Template]\nSelTemplateName=mine\n");
+    start();
+    // A backup into a folder inside the project would copy itself endlessly.
+    const QString inside = f.projectsDir() + "site/backups";
+    EXPECT_FALSE(pm().BackupProjects({{"site"}, inside}));
+    EXPECT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(inside + "/site/backups"));
+
+    // Importing from the projects folder itself: replacing would delete the
+    // source first. Rename still makes a copy.
+    f.dialogs.messages.clear();
+    for (int mode : {0, 2}) {
+        EXPECT_TRUE(pm().ImportProjects({f.projectsDir(), {"site"}, mode})) << mode;
+        EXPECT_EQ(IniFile::load(projectFile("site")).readString("Template", "SelTemplateName"), "mine")
+                << mode;
+    }
+    EXPECT_TRUE(f.dialogs.questions.isEmpty());
+    EXPECT_TRUE(pm().ImportProjects({f.projectsDir(), {"site"}, 3}));
+    EXPECT_EQ(IniFile::load(projectFile("site1")).readString("Template", "SelTemplateName"), "mine");
+    EXPECT_TRUE(f.dialogs.messages.empty());
+}
+
+TEST_F(Projects, AFailedCopyEndsTheCommand)
+{
+    // A named pipe cannot be copied, not even by root.
+    f.makeProject("site");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(projectFile("site", "pipe")).constData(), 0600), 0);
+    start();
+    f.dialogs.inputs = {QString("copy")};
+    pm().SaveAs();
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(f.dialogs.messageTexts().first().startsWith("Copy directory '")) << f.dialogs.messageTexts().first().toStdString();
+    EXPECT_EQ(f.app->CurProject(), "site");
+    EXPECT_EQ(pm().projects(), QStringList{"site"});
+
+    // The import stops at the project that failed; the next one is not imported.
+    f.dialogs.messages.clear();
+    const QString source = f.home() + "/import/";
+    writeFile(source + "b/Options.ini", "[Template]\nSelTemplateName=b\n");
+    writeFile(source + "a/Options.ini", "[Template]\nSelTemplateName=a\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(source + "a/pipe").constData(), 0600), 0);
+    EXPECT_FALSE(pm().ImportProjects({source, {"a", "b"}, 0}));
+    EXPECT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(projectFile("b")));
 }

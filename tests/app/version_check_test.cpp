@@ -134,7 +134,7 @@ TEST_F(VersionCheckTest, SaysNoNewVersionWhenThePublishedOneIsNotNewer)
             VersionCheckResult::UpToDate);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text, kNoNewVersion);
-        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
         EXPECT_TRUE(dialogs.questions.isEmpty());
         EXPECT_TRUE(dialogs.opened.isEmpty());
         EXPECT_TRUE(tempFolderIsEmpty());
@@ -184,3 +184,17 @@ TEST_F(VersionCheckTest, DownloadFailureWarnsAndLeavesNoFile)
 }
 
 } // namespace
+
+#include "support/AppFixture.h"
+
+TEST_F(VersionCheckTest, TheProgramAsksTheAddressOfItsProfile)
+{
+    server.setResponse("/elsewhere/version.ini", 200, "[Version]\nVersion=2.82\n");
+    test::AppFixture f(false);
+    test::writeFile(f.folders.profileFile,
+                    "[Customize]\nVersionCheckURL=" + server.url("/elsewhere/version.ini").toUtf8() + "\n");
+    f.app->initialize();
+    EXPECT_EQ(f.app->CheckNewVersion(), VersionCheckResult::UpToDate);
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messages[0].text, kNoNewVersion);
+}
