@@ -16,7 +16,6 @@ namespace vexora {
 namespace {
 
 constexpr char kForbiddenCharacters[] = "\\/:*?\"<>|";
-constexpr char kOptionsFile[] = "Options.ini";
 
 QString createFolderFailure(const QString &folder, const QString &error)
 {
@@ -138,7 +137,7 @@ void ProjectManager::OpenProject(const QString &name)
     m_selected = name;
     m_app.setCurProject(name);
 
-    const QString optionsFile = projectFolder(name) + QLatin1String(kOptionsFile);
+    const QString optionsFile = projectFolder(name) + QLatin1String(kOptionsFileName);
     const IniFile ini = IniFile::load(optionsFile);
     const QByteArray versionName = ini.readString("Info", "VersionName");
     const QByteArray versionNumber = ini.readString("Info", "VersionNumber");
@@ -194,7 +193,7 @@ bool ProjectManager::Save()
     if (!m_app.ProjectOpen())
         return false;
     Q_EMIT aboutToSave();
-    const QString file = projectFolder(m_app.CurProject()) + QLatin1String(kOptionsFile);
+    const QString file = projectFolder(m_app.CurProject()) + QLatin1String(kOptionsFileName);
     QString error;
     if (!SaveOptions(m_app.options(), file, m_app.optionsContext(), &error)) {
         warn(QStringLiteral("Write file '%1' failure! \n%2").arg(file, error));
@@ -381,7 +380,7 @@ QStringList ProjectManager::importableProjects(const QString &folder)
     QStringList out;
     for (const QString &name : folderNames(folder))
         if (fs::exists(fs::withTrailingSeparator(folder) + name + QLatin1Char('/')
-                       + QLatin1String(kOptionsFile)))
+                       + QLatin1String(kOptionsFileName)))
             out.append(name);
     return out;
 }

@@ -454,14 +454,14 @@ bool SaveOptions(const ProjectOptions &options, const QString &optionsFile,
     const QString folder = QFileInfo(optionsFile).absolutePath();
     QString why;
     if (!fs::isFolder(folder) && !fs::createFolder(folder, &why))
-        return fail(QStringLiteral("Create directory '%1' failure! \n%2").arg(folder, why));
+        return fail(why);
 
     IniFile ini = IniFile::load(optionsFile);
     Saver saver(ini, context);
     visitOptions(saver, options, context);
     // Options.ini holds passwords: readable by its owner only.
     if (!ini.save(&why, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(QStringLiteral("Write file '%1' failure! \n%2").arg(optionsFile, why));
+        return fail(why);
     return true;
 }
 

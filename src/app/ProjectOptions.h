@@ -222,7 +222,8 @@ ProjectOptions defaultOptions(const OptionsContext &context);
 // Never fails: a missing or damaged file gives defaults for what cannot be read.
 ProjectOptions LoadOptions(const QString &optionsFile, const OptionsContext &context);
 // Keeps keys and comments of the existing file that it does not know; the file
-// is replaced atomically and readable by its owner only.
+// is replaced atomically and readable by its owner only. On failure *error holds
+// the system's text; the caller names the operation and the file.
 bool SaveOptions(const ProjectOptions &options, const QString &optionsFile,
     const OptionsContext &context, QString *error);
 

@@ -1,6 +1,7 @@
 #include "app/CharsetTable.h"
 #include "app/ProjectOptions.h"
 #include "app/Translator.h"
+#include "platform/FileSystem.h"
 #include "platform/Protect.h"
 #include "support/TempHome.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <functional>
 #include <random>
@@ -188,6 +191,7 @@ TEST(ProjectOptionsFile, SavedBytesKeepOrderAndEncodings)
     o.IndexFolders = { { "/srv/a", "http://a.example/" }, { "/srv/b", "http://b.example/" } };
     o.IndexLogins = { { "http://a.example/", "bob", "secret" }, { "http://b.example/", "", "" } };
     o.DecorateBefore = "<b>\r\n</b>";
+    o.DecorateAfter = "<hr>\n<p>\r"; // a Qt text edit breaks lines with LF alone
     o.TRANSLATEFind = "Gefunden";
     o.ProjectID = "pw";
     const QByteArray bytes = f.saveBytes(o);
@@ -213,7 +217,7 @@ TEST(ProjectOptionsFile, SavedBytesKeepOrderAndEncodings)
         "\nIndexLoginNodeNum=2\nIndexLoginWebsite1=http://a.example/\nIndexLoginUser1=bob\n"
         "IndexLoginPassword1=SmG+CQws\nIndexLoginWebsite2=http://b.example/\n"
         "IndexLoginUser2=\nIndexLoginPassword2=\n[Output Advanced]\n",
-        "\nDecorateBefore=<b>@@</b>\nDecorateAfter=\n",
+        "\nDecorateBefore=<b>@@</b>\nDecorateAfter=<hr>@@<p>@@\n",
         "\nTRANSLATEFind=R2VmdW5kZW4=\n",
         "\nTRANSLATENext=TmV4dA==\n",
         "\nUploadFTPPassword=\n",
@@ -225,6 +229,7 @@ TEST(ProjectOptionsFile, SavedBytesKeepOrderAndEncodings)
                                            << bytes.constData();
     EXPECT_TRUE(bytes.startsWith("[Index]\nHtmlFileType=htm,html,"));
     EXPECT_TRUE(bytes.endsWith(kEncodedInfo)) << bytes.constData();
+    EXPECT_EQ(LoadOptions(f.optionsFile, f.context).DecorateAfter, "<hr>\r\n<p>\r\n");
 }
 
 TEST(ProjectOptionsFile, SaveKeepsForeignLinesAndStaleEntries)
@@ -413,6 +418,8 @@ TEST(ProjectOptionsFile, SavedFileIsPrivateAndTheFolderIsRecreated)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+// The error is the system's text alone: the caller wraps it in its own
+// "Write file '%s' failure! \n%s", so it must not name the file a second time.
 TEST(ProjectOptionsFile, SaveReportsWhyItFailed)
 {
     Fixture f;
@@ -420,14 +427,16 @@ TEST(ProjectOptionsFile, SaveReportsWhyItFailed)
     QString error;
     EXPECT_FALSE(
         SaveOptions(defaultOptions(f.context), blocker + "/site/Options.ini", f.context, &error));
-    EXPECT_TRUE(error.contains(blocker)) << error.toStdString();
+    EXPECT_EQ(error, fs::errorText(ENOTDIR));
 
     // Options.ini itself is a folder: loading gives defaults, saving fails cleanly.
     QDir().mkpath(f.optionsFile);
     EXPECT_TRUE(LoadOptions(f.optionsFile, f.context) == defaultOptions(f.context));
     error.clear();
     EXPECT_FALSE(SaveOptions(defaultOptions(f.context), f.optionsFile, f.context, &error));
-    EXPECT_TRUE(error.contains("Options.ini")) << error.toStdString();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains("Options.ini")) << error.toStdString();
+    EXPECT_FALSE(error.contains("failure")) << error.toStdString();
 }
 
 TEST(ProjectOptionsFile, DamagedFilesGiveDefaults)
