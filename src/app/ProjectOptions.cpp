@@ -1,6 +1,6 @@
 #include "app/ProjectOptions.h"
 
-#include "app/CharsetTable.h"
+#include "platform/CharsetTable.h"
 #include "app/Translator.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"

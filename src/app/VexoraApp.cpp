@@ -1,6 +1,6 @@
 #include "app/VexoraApp.h"
 
-#include "app/CharsetTable.h"
+#include "platform/CharsetTable.h"
 #include "app/Dialogs.h"
 #include "app/IndexingService.h"
 #include "platform/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "app/CharsetTable.h"
+#include "platform/CharsetTable.h"
 #include "app/ProjectOptions.h"
 #include "app/Translator.h"
 #include "platform/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "app/CharsetTable.h"
+#include "platform/CharsetTable.h"
 
 namespace vexora {
 
