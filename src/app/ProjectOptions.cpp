@@ -1,7 +1,7 @@
 #include "app/ProjectOptions.h"
 
 #include "platform/CharsetTable.h"
-#include "app/Translator.h"
+#include "platform/Translator.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 

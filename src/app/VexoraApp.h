@@ -6,7 +6,7 @@
 #include "app/OutputLogModel.h"
 #include "app/ProjectManager.h"
 #include "app/ProjectOptions.h"
-#include "app/Translator.h"
+#include "platform/Translator.h"
 #include "app/VersionCheck.h"
 #include "platform/Locale.h"
 #include "platform/ProgramFolders.h"

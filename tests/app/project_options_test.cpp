@@ -1,6 +1,6 @@
 #include "platform/CharsetTable.h"
 #include "app/ProjectOptions.h"
-#include "app/Translator.h"
+#include "platform/Translator.h"
 #include "platform/FileSystem.h"
 #include "platform/Protect.h"
 #include "support/TempHome.h"

@@ -1,4 +1,4 @@
-#include "app/Translator.h"
+#include "platform/Translator.h"
 #include "platform/IniFile.h"
 #include "support/TempHome.h"
 

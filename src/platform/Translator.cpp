@@ -1,4 +1,4 @@
-#include "app/Translator.h"
+#include "platform/Translator.h"
 
 #include <QStringDecoder>
 
