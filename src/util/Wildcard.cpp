@@ -1,0 +1,254 @@
+#include "util/Wildcard.h"
+
+#include <QString>
+
+namespace vexora {
+
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+char foldByte(char c)
+{
+    if (c == '\\')
+        return '/';
+    if (c >= 'A' && c <= 'Z')
+        return char(c - 'A' + 'a');
+    return c;
+}
+
+QByteArray foldForPrefix(QByteArrayView bytes)
+{
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = foldByte(bytes[i]);
+    return out;
+}
+
+// The regular-expression engine works on UTF-16. Each byte becomes one code
+// unit so that "?" stays one byte; bytes from 0x80 go to the private use area,
+// where no letter case exists, so caseless matching folds ASCII letters only and
+// never mistakes one byte of a multi-byte character for another.
+QChar byteToUnit(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '\\')
+        return QLatin1Char('/');
+    return u < 0x80 ? QChar(u) : QChar(char16_t(0xE000 + u));
+}
+
+QString bytesToUnits(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *data = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        data[i] = byteToUnit(bytes[i]);
+    return out;
+}
+
+QString wildcardToRegex(QByteArrayView pattern)
+{
+    QString re = QStringLiteral("^");
+    re.reserve(pattern.size() * 2 + 1);
+    for (char c : pattern) {
+        switch (c) {
+        case '.':
+            re += QLatin1String("\\.");
+            break;
+        case '*':
+            re += QLatin1String(".*");
+            break;
+        case '?':
+            re += QLatin1Char('.');
+            break;
+        default:
+            // A backslash becomes the separator "/", which has no meaning in the
+            // expression, so the user's pattern can never form an escape.
+            re += byteToUnit(c);
+        }
+    }
+    return re;
+}
+
+qsizetype hostStart(QByteArrayView url)
+{
+    const qsizetype pos = url.indexOf("://");
+    return pos < 0 ? 0 : pos + 3;
+}
+
+qsizetype lastSeparator(QByteArrayView text)
+{
+    return qMax(text.lastIndexOf('/'), text.lastIndexOf('\\'));
+}
+
+// The first "../" or "..\", or -1.
+qsizetype findParentSegment(QByteArrayView url)
+{
+    for (qsizetype pos = url.indexOf(".."); pos >= 0; pos = url.indexOf("..", pos + 1)) {
+        if (pos + 2 < url.size() && isSeparator(url[pos + 2]))
+            return pos;
+    }
+    return -1;
+}
+
+} // namespace
+
+WildcardPattern::WildcardPattern(QByteArray pattern)
+    : m_pattern(std::move(pattern))
+    , m_folded(foldForPrefix(m_pattern))
+    , m_hasWildcard(m_pattern.contains('*') || m_pattern.contains('?'))
+{
+    if (m_hasWildcard) {
+        m_regex = QRegularExpression(wildcardToRegex(m_pattern),
+            QRegularExpression::CaseInsensitiveOption
+                | QRegularExpression::DotMatchesEverythingOption);
+        // Compile now: matching is then read-only and the pattern is compiled once.
+        (void)m_regex.isValid();
+    }
+}
+
+bool WildcardPattern::matches(QByteArrayView text) const
+{
+    if (text == QByteArrayView(m_pattern))
+        return true;
+    if (text.isEmpty() || m_pattern.isEmpty())
+        return false;
+    if (!m_hasWildcard) {
+        if (text.size() < m_folded.size())
+            return false;
+        return foldForPrefix(text.first(m_folded.size())) == m_folded;
+    }
+    if (!m_regex.isValid())
+        return false;
+    return m_regex
+        .match(bytesToUnits(text), 0, QRegularExpression::NormalMatch,
+            QRegularExpression::AnchorAtOffsetMatchOption)
+        .hasMatch();
+}
+
+WildcardList CompileWildcards(const QList<QByteArray> &patterns)
+{
+    WildcardList list;
+    list.reserve(patterns.size());
+    for (const QByteArray &pattern : patterns)
+        list.append(WildcardPattern(pattern));
+    return list;
+}
+
+bool WildcardMatch(QByteArrayView text, QByteArrayView pattern)
+{
+    return WildcardPattern(pattern.toByteArray()).matches(text);
+}
+
+bool IsOnNoIndexList(QByteArrayView path, const QList<QByteArray> &patterns)
+{
+    for (const QByteArray &pattern : patterns) {
+        if (WildcardMatch(path, pattern))
+            return true;
+    }
+    return false;
+}
+
+bool IsOnNoIndexList(QByteArrayView path, const WildcardList &patterns)
+{
+    for (const WildcardPattern &pattern : patterns) {
+        if (pattern.matches(path))
+            return true;
+    }
+    return false;
+}
+
+bool IsUrlOnList(QByteArrayView url, const QList<QByteArray> &list)
+{
+    for (const QByteArray &pattern : list) {
+        if (!pattern.isEmpty() && WildcardMatch(url, pattern))
+            return true;
+    }
+    return false;
+}
+
+bool IsUrlOnList(QByteArrayView url, const WildcardList &list)
+{
+    for (const WildcardPattern &pattern : list) {
+        if (!pattern.isEmpty() && pattern.matches(url))
+            return true;
+    }
+    return false;
+}
+
+bool ContainsListedWord(QByteArrayView text, QByteArrayView commaList)
+{
+    qsizetype from = 0;
+    while (from <= commaList.size()) {
+        qsizetype comma = commaList.indexOf(',', from);
+        if (comma < 0)
+            comma = commaList.size();
+        const QByteArrayView word = commaList.sliced(from, comma - from).trimmed();
+        if (!word.isEmpty() && text.contains(word))
+            return true;
+        from = comma + 1;
+    }
+    return false;
+}
+
+QByteArray ResolveDotSegments(QByteArrayView input)
+{
+    QByteArray url = input.toByteArray();
+    for (qsizetype pos = findParentSegment(url); pos >= 0; pos = findParentSegment(url)) {
+        url.remove(pos, 3);
+        if (pos == 0)
+            continue;
+        // The head ends before the byte in front of "..", normally the separator
+        // that closes the segment being stepped out of.
+        const QByteArrayView head = QByteArrayView(url).first(pos - 1);
+        const qsizetype cut = lastSeparator(head);
+        if (cut < hostStart(url))
+            continue;
+        qsizetype rest = pos;
+        while (rest < url.size() && isSeparator(url[rest]))
+            ++rest;
+        url = head.first(cut + 1).toByteArray().append(QByteArrayView(url).sliced(rest));
+    }
+    return url;
+}
+
+std::optional<QByteArray> UrlBaseFolder(QByteArrayView url)
+{
+    const qsizetype query = url.indexOf('?');
+    if (query >= 0)
+        url = url.first(query);
+    const qsizetype fragment = url.indexOf('#');
+    if (fragment >= 0)
+        url = url.first(fragment);
+    if (url.isEmpty())
+        return std::nullopt;
+
+    if (isSeparator(url.back())) {
+        while (!url.isEmpty() && isSeparator(url.back()))
+            url.chop(1);
+        return url.toByteArray() + '/';
+    }
+    const qsizetype cut = lastSeparator(url);
+    if (cut < hostStart(url))
+        return url.toByteArray() + '/';
+    return url.first(cut + 1).toByteArray();
+}
+
+std::optional<QByteArray> UrlSiteRoot(QByteArrayView url)
+{
+    if (url.isEmpty())
+        return std::nullopt;
+    qsizetype pos = hostStart(url);
+    while (pos < url.size() && url[pos] != '/' && url[pos] != '\\' && url[pos] != '?'
+        && url[pos] != '#')
+        ++pos;
+    if (pos < url.size() && isSeparator(url[pos]))
+        return url.first(pos + 1).toByteArray();
+    // The host ends the URL or is followed directly by a query or fragment.
+    return url.first(pos).toByteArray() + '/';
+}
+
+} // namespace vexora
