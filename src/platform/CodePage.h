@@ -43,9 +43,15 @@ public:
     // Converts UTF-8 text into this set (translated interface texts).
     QByteArray fromUtf8(QByteArrayView bytes) const;
 
+    // The iconv name of this set ("CP1252", "UTF-8", "EUC-JP"...).
+    const char *iconvName() const;
+
+    struct Tables;
+
 private:
     int m_row;
     int m_codePage;
+    const Tables *m_tables; // shared per row, built once
 };
 
 } // namespace vexora
