@@ -1,0 +1,521 @@
+#include "indexing/PageText.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Translator.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace vexora {
+
+namespace {
+
+enum ScanState { Text = 0, InTag = 1, InTitle = 2, InScript = 3, InStyle = 4 };
+
+const char kEscapedBackslash[] = " \\\\"; // a space and two backslashes
+const char kEscapedApostrophe[] = " \\'"; // a space, a backslash and an apostrophe
+
+bool isWhitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Appends one space unless the text is empty or already ends in whitespace.
+void appendSpace(QByteArray &text)
+{
+    if (!text.isEmpty() && !isWhitespace(text.back()))
+        text += ' ';
+}
+
+bool startsWithAt(QByteArrayView text, qsizetype pos, const char *word)
+{
+    const auto len = qsizetype(std::strlen(word));
+    return pos >= 0 && pos + len <= text.size() && text.sliced(pos, len) == QByteArrayView(word);
+}
+
+// Backslashes doubled, double quotes and dollar signs blanked: safe inside a
+// double-quoted literal of JavaScript, ASP and PHP.
+void escapeField(QByteArray &field)
+{
+    field.replace("\\", kEscapedBackslash);
+    field.replace('$', ' ');
+    field.replace('"', ' ');
+}
+
+// A double-byte character cut after its first byte would swallow the closing
+// quote of the script literal.
+void appendLeadByteGuard(QByteArray &field, const CodePage &codePage)
+{
+    if (!field.isEmpty() && codePage.isLeadByte(uchar(field.back())))
+        field += "   ";
+}
+
+bool isConvertedExtension(const QString &extension)
+{
+    return extension == u"rtf" || extension == u"doc" || extension == u"xls" || extension == u"ppt";
+}
+
+} // namespace
+
+void RemoveNoIndexBlocks(QByteArray &text)
+{
+    static const QByteArray open = "<noindex>";
+    static const QByteArray close = "</noindex>";
+    for (;;) {
+        // From the start each time: a deletion can join the halves of a marker.
+        const qsizetype start = text.indexOf(open);
+        if (start < 0)
+            return;
+        const qsizetype end = text.indexOf(close, start + open.size());
+        if (end < 0)
+            return;
+        text.remove(start, end + close.size() - start);
+    }
+}
+
+QByteArray FoldWhitespace(QByteArrayView text)
+{
+    QByteArray result;
+    result.reserve(text.size());
+    bool pendingSpace = false;
+    for (const char c : text) {
+        if (isWhitespace(c)) {
+            pendingSpace = !result.isEmpty();
+            continue;
+        }
+        if (pendingSpace)
+            result += ' ';
+        pendingSpace = false;
+        result += c;
+    }
+    return result;
+}
+
+PageText::PageText(PageTextSettings settings)
+    : m_settings(std::move(settings))
+    , m_codePage(m_settings.SelCodePage)
+{
+    const QByteArray *lists[3]
+        = { &m_settings.HtmlFileType, &m_settings.TextFileType, &m_settings.MultimediaType };
+    for (int i = 0; i < 3; ++i) {
+        for (const QByteArray &item : lists[i]->split(','))
+            m_typeLists[i].append(m_codePage.toLower(item.trimmed()));
+    }
+}
+
+QByteArray PageText::toProjectText(const QString &text) const
+{
+    return m_codePage.fromUtf8(text.toUtf8());
+}
+
+DocumentType PageText::ClassifyExtension(QByteArrayView extension) const
+{
+    const qsizetype question = extension.indexOf('?');
+    if (question >= 0)
+        extension = extension.first(question);
+    const QByteArray lower = m_codePage.toLower(extension);
+    if (lower.contains('/') || lower.contains('\\'))
+        return NoExtension;
+    for (int i = 0; i < 3; ++i) {
+        if (m_typeLists[i].contains(lower))
+            return DocumentType(i);
+    }
+    return NotIndexed;
+}
+
+ClassifiedName PageText::ClassifyFileName(const QString &fileName) const
+{
+    ClassifiedName result;
+    const QByteArray name = toProjectText(fileName);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot < 0) {
+        result.type = NoExtension;
+        return result;
+    }
+    result.extension = m_codePage.toLower(QByteArrayView(name).sliced(dot + 1));
+    result.type = ClassifyExtension(result.extension);
+    return result;
+}
+
+ClassifiedName PageText::ClassifyUrl(QByteArrayView url) const
+{
+    ClassifiedName result;
+    if (url.isEmpty()) {
+        result.ok = false;
+        return result;
+    }
+    if (url.endsWith('/') || url.endsWith('\\')) {
+        result.type = HtmlPage;
+        return result;
+    }
+    const qsizetype question = url.indexOf('?');
+    if (question >= 0)
+        url = url.first(question);
+    const qsizetype semicolon = url.indexOf(';');
+    if (semicolon >= 0)
+        url = url.first(semicolon);
+    const qsizetype dot = url.lastIndexOf('.');
+    if (dot < 0) {
+        result.type = HtmlPage;
+        return result;
+    }
+    result.extension = m_codePage.toLower(url.sliced(dot + 1));
+    result.type = ClassifyExtension(result.extension);
+    if (result.type == NoExtension) // the dot was in a host or folder name
+        result.type = HtmlPage;
+    return result;
+}
+
+bool PageText::CutBeforeBody(QByteArray &text) const
+{
+    const qsizetype body = m_codePage.toLower(text).indexOf("<body");
+    if (body < 0)
+        return false;
+    text.truncate(body);
+    return true;
+}
+
+MetaTag PageText::ParseMetaTag(QByteArrayView tagText) const
+{
+    MetaTag tag;
+    const QByteArray lower = m_codePage.toLower(tagText);
+    const qsizetype n = lower.size();
+    auto skipWhitespace = [&](qsizetype i) {
+        while (i < n && isWhitespace(lower[i]))
+            ++i;
+        return i;
+    };
+
+    // The first "name" followed by "=", wherever it stands.
+    qsizetype value = -1;
+    for (qsizetype at = lower.indexOf("name"); at >= 0; at = lower.indexOf("name", at + 1)) {
+        const qsizetype eq = skipWhitespace(at + 4);
+        if (eq < n && lower[eq] == '=') {
+            value = skipWhitespace(eq + 1);
+            break;
+        }
+    }
+    if (value < 0)
+        return tag;
+    if (value < n && lower[value] == '"') {
+        const qsizetype close = lower.indexOf('"', value + 1);
+        if (close >= 0)
+            tag.name = lower.sliced(value + 1, close - value - 1);
+    } else {
+        qsizetype end = value;
+        while (end < n && lower[end] != ' ' && lower[end] != '\t' && lower[end] != '\r'
+            && lower[end] != '\n')
+            ++end;
+        tag.name = lower.sliced(value, end - value);
+    }
+
+    // The first "content" followed by "=" and an opening double quote.
+    qsizetype start = -1;
+    for (qsizetype at = lower.indexOf("content"); at >= 0; at = lower.indexOf("content", at + 1)) {
+        const qsizetype eq = skipWhitespace(at + 7);
+        if (eq >= n || lower[eq] != '=')
+            continue;
+        const qsizetype quote = skipWhitespace(eq + 1);
+        if (quote < n && lower[quote] == '"') {
+            start = quote + 1;
+            break;
+        }
+    }
+    if (start < 0)
+        return tag;
+    // The value ends at the first double quote without a backslash before it;
+    // an empty value ends at once.
+    for (qsizetype i = start; i < n; ++i) {
+        if (tagText[i] == '"' && (i == start || tagText[i - 1] != '\\')) {
+            tag.content = FoldWhitespace(tagText.sliced(start, i - start));
+            break;
+        }
+    }
+    tag.found = true;
+    return tag;
+}
+
+void PageText::applyMetaTag(QByteArrayView tagText, ExtractedPage &page, bool &robots) const
+{
+    MetaTag tag = ParseMetaTag(tagText);
+    if (tag.name == "keywords") {
+        page.keywords = tag.content.replace('\'', ' ');
+    } else if (tag.name == "description") {
+        page.description = tag.content.replace('\'', ' ');
+    } else if (tag.name == "linkdescription") {
+        page.linkDescription = tag.content;
+    } else if (tag.name == "robots" && m_settings.RespectRobotsMeta == 1) {
+        const QByteArray content = m_codePage.toLower(tag.content);
+        if (content.contains("noindex") || content.contains("none"))
+            robots = true;
+    }
+}
+
+void PageText::scanHtml(const QByteArray &source, ExtractedPage &page, bool &robots) const
+{
+    const QByteArray lower = m_codePage.toLower(source);
+    const qsizetype n = source.size();
+    int state = InTag; // nothing before the first ">" is text
+    bool titleSeen = false;
+    qsizetype p = 0;
+    while (p < n) {
+        const char c = source[p];
+        const bool inElement = state == InTitle || state == InScript || state == InStyle;
+        if (c == '>' && !inElement) {
+            state = Text;
+            appendSpace(page.bodyText);
+            ++p;
+            continue;
+        }
+        if (c == '<') {
+            if (!inElement)
+                state = InTag;
+            qsizetype i = p + 1;
+            while (i < n && isWhitespace(source[i]))
+                ++i;
+            if (i + 5 < n) {
+                if (!titleSeen && startsWithAt(lower, i, "title")) {
+                    state = InTitle;
+                    titleSeen = true;
+                    const qsizetype close = source.indexOf('>', i + 5);
+                    if (close < 0)
+                        break;
+                    p = close + 1;
+                    continue;
+                }
+                if (state == InTitle) {
+                    if (startsWithAt(lower, i, "/title")) {
+                        state = InTag;
+                        p = i + 6;
+                        continue;
+                    }
+                    page.title += '<';
+                }
+            }
+            if (i + 6 < n) {
+                if (startsWithAt(lower, i, "script")) {
+                    state = InScript;
+                    p = i + 6;
+                    continue;
+                }
+                if (startsWithAt(lower, i, "/script")) {
+                    state = InTag;
+                    p = i + 7;
+                    continue;
+                }
+            }
+            if (i + 5 < n) {
+                if (startsWithAt(lower, i, "style")) {
+                    state = InStyle;
+                    p = i + 5;
+                    continue;
+                }
+                if (startsWithAt(lower, i, "/style")) {
+                    state = InTag;
+                    p = i + 6;
+                    continue;
+                }
+            }
+            if (i + 3 < n && startsWithAt(lower, i, "meta")) {
+                // An unclosed meta tag runs to the end of the source.
+                qsizetype close = source.indexOf('>', i + 4);
+                if (close < 0)
+                    close = n;
+                applyMetaTag(QByteArrayView(source).sliced(i + 4, close - i - 4), page, robots);
+                p = close + 1;
+                continue;
+            }
+            p = i;
+            continue;
+        }
+
+        QByteArray *target
+            = state == InTitle ? &page.title : (state == Text ? &page.bodyText : nullptr);
+        if (isWhitespace(c) || startsWithAt(source, p, "&nbsp;")) {
+            if (target)
+                appendSpace(*target);
+            p += c == '&' ? 6 : 1;
+            continue;
+        }
+        if (startsWithAt(source, p, "&quot;")) {
+            p += 6;
+            continue;
+        }
+        ++p;
+        if (c == '"' || c == '$' || !target)
+            continue;
+        if (c == '\\')
+            *target += kEscapedBackslash;
+        else if (c == '\'')
+            *target += kEscapedApostrophe;
+        else
+            *target += c;
+    }
+}
+
+bool PageText::ParsePage(const QByteArray &source, DocumentType type,
+    const QByteArray &defaultTitle, ExtractedPage &page) const
+{
+    page = ExtractedPage();
+    if (source.isEmpty()) {
+        page.title = defaultTitle;
+        return false;
+    }
+    QByteArray text = source;
+    RemoveNoIndexBlocks(text);
+
+    bool robots = false;
+    if (type == HtmlPage) {
+        scanHtml(text, page, robots);
+    } else if (type == TextDocument) {
+        text.replace('\r', ' ');
+        text.replace('\n', ' ');
+        text.replace('\t', ' ');
+        text.replace("   ", " ");
+        text.replace("\\", kEscapedBackslash);
+        text.replace('$', ' ');
+        text.replace('"', ' ');
+        text.replace("'", kEscapedApostrophe);
+        page.bodyText = std::move(text);
+    }
+
+    escapeField(page.title);
+    escapeField(page.keywords);
+    escapeField(page.description);
+    if (m_settings.ScriptType == 2)
+        page.linkDescription.replace("'", "\\'");
+
+    if (page.title.isEmpty())
+        page.title = defaultTitle;
+    else
+        appendLeadByteGuard(page.title, m_codePage);
+    appendLeadByteGuard(page.bodyText, m_codePage);
+    appendLeadByteGuard(page.keywords, m_codePage);
+    appendLeadByteGuard(page.description, m_codePage);
+
+    if (robots) {
+        page = ExtractedPage();
+        page.title = defaultTitle;
+    }
+    return true;
+}
+
+DocumentReader::DocumentReader(const PageText &pageText, DocumentConverter *converter,
+    const Translator &translator, std::function<void(const QString &)> outputLog)
+    : m_pageText(pageText)
+    , m_converter(converter)
+    , m_translator(translator)
+    , m_outputLog(std::move(outputLog))
+{ }
+
+void DocumentReader::reportError(const QString &message) const
+{
+    if (m_outputLog)
+        m_outputLog(m_translator.Translate("Error") + QStringLiteral(": ") + message);
+}
+
+qint64 DocumentReader::byteLimit() const
+{
+    const PageTextSettings &s = m_pageText.settings();
+    if (s.IndexLargeFileRestrict == 1)
+        return qMax<qint64>(0, s.IndexLargeFileRestrictKB) * 1024;
+    return kMaxDocumentBytes;
+}
+
+bool DocumentReader::readFile(const QString &path, QByteArray &text) const
+{
+    QFile file(path);
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly))
+        data = file.read(byteLimit());
+    if (file.error() != QFileDevice::NoError) {
+        reportError(QStringLiteral("Open the file \"%1\" for read failure! %2")
+                        .arg(path, file.errorString().left(kMessageBuffer)));
+        return false;
+    }
+    if (data.startsWith("\xFF\xFE")) {
+        // UTF-16 little-endian: whole code units up to the first zero one.
+        QByteArrayView units = QByteArrayView(data).sliced(2);
+        qsizetype end = 0;
+        while (end + 1 < units.size() && (units[end] != 0 || units[end + 1] != 0))
+            end += 2;
+        text = m_pageText.codePage().fromUtf16Le(units.first(end));
+        return true;
+    }
+    const qsizetype zero = data.indexOf('\0');
+    if (zero >= 0)
+        data.truncate(zero);
+    text = std::move(data);
+    return true;
+}
+
+bool DocumentReader::ReadDocumentText(const QString &path, DocumentType type, int indexStrategy,
+    QByteArray &text, DocumentProperties &properties) const
+{
+    text.clear();
+    properties = DocumentProperties();
+    if (!QFileInfo::exists(path))
+        return false;
+
+    const qsizetype slash = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QString fileName = path.mid(slash + 1);
+    const qsizetype pathDot = path.lastIndexOf(u'.');
+    const QString extension = pathDot < 0 ? path : path.mid(pathDot + 1).toLower();
+    const qsizetype nameDot = fileName.lastIndexOf(u'.');
+
+    QString readPath = path;
+    bool converted = false;
+    if (type == TextDocument) {
+        properties.docTitle
+            = m_pageText.toProjectText(nameDot < 0 ? fileName : fileName.left(nameDot));
+        if (extension == u"pdf") {
+            const QString tempDir = m_pageText.settings().TempDir;
+            const QString textFile
+                = (tempDir.isEmpty() ? tempDir : fs::withTrailingSeparator(tempDir))
+                + (nameDot < 0 ? fileName : fileName.left(nameDot + 1)) + QStringLiteral("txt");
+            if (!m_converter || !m_converter->ConvertPdfToText(path, textFile))
+                return false;
+            if (m_pageText.settings().GetDocProperty == 1)
+                m_converter->GetPdfInfo(path, properties);
+            readPath = textFile;
+        } else if (isConvertedExtension(extension)) {
+            if (!m_converter)
+                return false;
+            bool ok = false;
+            if (extension == u"rtf")
+                ok = m_converter->ConvertRtfToText(path, text);
+            else if (extension == u"doc")
+                ok = m_converter->ConvertDocToText(path, text);
+            else if (extension == u"xls")
+                ok = m_converter->ConvertXlsToText(path, text);
+            else
+                ok = m_converter->ConvertPptToText(path, text);
+            if (!ok) {
+                text.clear();
+                return false;
+            }
+            // Converted text obeys the same limit as a file read from disk.
+            if (text.size() > byteLimit())
+                text.truncate(byteLimit());
+            converted = true;
+        }
+    } else if (type == MediaFile) {
+        properties.docTitle = m_pageText.toProjectText(fileName);
+    }
+
+    if (type != MediaFile && !converted && !readFile(readPath, text))
+        return false;
+    if (type == HtmlPage && indexStrategy == 1)
+        m_pageText.CutBeforeBody(text);
+
+    for (QByteArray *field :
+        { &properties.docTitle, &properties.docKeywords, &properties.docDescription }) {
+        escapeField(*field);
+        appendLeadByteGuard(*field, m_pageText.codePage());
+    }
+    return true;
+}
+
+} // namespace vexora
