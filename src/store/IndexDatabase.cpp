@@ -1,0 +1,524 @@
+#include "store/IndexDatabase.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Translator.h"
+#include "store/IndexTime.h"
+#include "store/SqliteStatement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace vexora {
+
+namespace {
+
+QString arg(const char *format, const QString &detail)
+{
+    return QString::fromUtf8(format).arg(detail);
+}
+
+QString lastError(sqlite3 *db)
+{
+    return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+}
+
+// Runs SQL without parameters (fixed text only).
+bool execute(sqlite3 *db, const char *sql, QString *detail)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    if (detail)
+        *detail = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return false;
+}
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(QDir::toNativeSeparators(path));
+}
+
+sqlite3 *openFile(const QString &path, int flags, QString *detail)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(nativePath(path).constData(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        return db;
+    }
+    if (detail)
+        *detail = lastError(db);
+    sqlite3_close_v2(db);
+    return nullptr;
+}
+
+void removeJournals(const QString &databasePath)
+{
+    for (const char *suffix : { "-journal", "-wal", "-shm" })
+        QFile::remove(databasePath + QLatin1String(suffix));
+}
+
+// Flushes a finished file to the disk before it replaces another by rename.
+bool syncFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    return ::fsync(file.handle()) == 0;
+}
+
+QByteArray cutBody(const QByteArray &text)
+{
+    return text.size() > kMaxBodyText ? text.left(kMaxBodyText) : text;
+}
+
+} // namespace
+
+QByteArray cutShortText(const QByteArray &text)
+{
+    return text.size() > kMaxShortText ? text.left(kMaxShortText - 1) : text;
+}
+
+QByteArray joinLinks(const QList<QByteArray> &links)
+{
+    QByteArray column;
+    for (const QByteArray &link : links) {
+        column += link;
+        column += "||";
+    }
+    return column;
+}
+
+QList<QByteArray> splitLinks(const QByteArray &column)
+{
+    QList<QByteArray> links;
+    qsizetype from = 0;
+    for (qsizetype at; (at = column.indexOf("||", from)) >= 0; from = at + 2)
+        links.append(column.mid(from, at - from));
+    if (from < column.size()) // a last link without its "||"
+        links.append(column.mid(from));
+    return links;
+}
+
+struct IndexDatabase::Statements
+{
+    SqliteStatement findPage;
+    SqliteStatement markVisited;
+    SqliteStatement insertPage;
+    SqliteStatement updatePage;
+    SqliteStatement deleteWords;
+    SqliteStatement insertWord;
+
+    bool prepare(sqlite3 *db, QString *detail)
+    {
+        return findPage.prepare(db,
+                   "SELECT FileID, LastModified FROM IndexData WHERE FileName = ?1 "
+                   "ORDER BY FileID LIMIT 1",
+                   detail)
+            && markVisited.prepare(db, "UPDATE IndexData SET Visited = 1 WHERE FileID = ?1", detail)
+            && insertPage.prepare(db,
+                "INSERT INTO IndexData (FileName, LastModified, Title, Keywords, "
+                "Description, Text, Size, Links, Visited) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                detail)
+            && updatePage.prepare(db,
+                "UPDATE IndexData SET FileName = ?1, LastModified = ?2, Title = ?3, "
+                "Keywords = ?4, Description = ?5, Text = ?6, Size = ?7, Links = ?8, "
+                "Visited = ?9 WHERE FileID = ?10",
+                detail)
+            && deleteWords.prepare(db, "DELETE FROM WordList WHERE FileID = ?1", detail)
+            && insertWord.prepare(
+                db, "INSERT INTO WordList (Word, FileID, Count) VALUES (?1, ?2, ?3)", detail);
+    }
+};
+
+IndexDatabase::IndexDatabase() = default;
+
+IndexDatabase::~IndexDatabase()
+{
+    CloseIndexDatabase();
+}
+
+bool IndexDatabase::reportOpenFailure(const char *format, const QString &detail, QString *error)
+{
+    if (error)
+        *error = QString::fromUtf8(format).arg(detail);
+    CloseIndexDatabase();
+    return false;
+}
+
+bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
+{
+    CloseIndexDatabase();
+    const char *connectFailure = "Connect to database \"%1\" failure!\n%2";
+    const auto connectFailed = [&](const QString &detail) {
+        if (error)
+            *error = QString::fromUtf8(connectFailure).arg(path, detail);
+        CloseIndexDatabase();
+        return false;
+    };
+    QString detail;
+    // Never created here: a missing file is an error, not an empty index.
+    m_db = openFile(path, SQLITE_OPEN_READWRITE, &detail);
+    if (!m_db)
+        return connectFailed(detail);
+    m_path = path;
+
+    // Reading the file finds one that is not a database or is damaged; a hot
+    // journal of a killed run is rolled back on the way.
+    SqliteStatement check;
+    if (!check.prepare(m_db, "PRAGMA quick_check", &detail))
+        return connectFailed(detail);
+    int rc = check.step();
+    if (rc != SQLITE_ROW)
+        return connectFailed(lastError(m_db));
+    const QByteArray verdict = check.text(0);
+    if (verdict != "ok")
+        return connectFailed(QString::fromUtf8(verdict));
+
+    const char *recordsetFailure = "Create Recordset Instance failure!\n%1";
+    SqliteStatement version;
+    if (!version.prepare(m_db, "PRAGMA user_version", &detail) || version.step() != SQLITE_ROW)
+        return reportOpenFailure(recordsetFailure, lastError(m_db), error);
+    const qint64 schema = version.int64(0);
+    if (schema != kIndexSchemaVersion)
+        return reportOpenFailure(recordsetFailure,
+            QStringLiteral("The index has schema version %1, this program "
+                           "reads version %2.")
+                .arg(schema)
+                .arg(kIndexSchemaVersion),
+            error);
+    m_statements = std::make_unique<Statements>();
+    if (!m_statements->prepare(m_db, &detail))
+        return reportOpenFailure(recordsetFailure, detail, error);
+    return true;
+}
+
+void IndexDatabase::CloseIndexDatabase()
+{
+    if (!m_db)
+        return;
+    if (!sqlite3_get_autocommit(m_db))
+        execute(m_db, "COMMIT", nullptr);
+    m_statements.reset();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool IndexDatabase::beginTransaction(QString *error)
+{
+    QString detail;
+    if (m_db && execute(m_db, "BEGIN", &detail))
+        return true;
+    if (error)
+        *error = arg("Begin transaction failure!\n%1", m_db ? detail : QStringLiteral("closed"));
+    return false;
+}
+
+bool IndexDatabase::commitTransaction(QString *error)
+{
+    QString detail;
+    if (m_db && execute(m_db, "COMMIT", &detail))
+        return true;
+    if (error)
+        *error = arg("Commit to database failure!\n%1", m_db ? detail : QStringLiteral("closed"));
+    return false;
+}
+
+bool IndexDatabase::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+bool IndexDatabase::ResetVisited(QString *error)
+{
+    QString detail = QStringLiteral("closed");
+    if (m_db && execute(m_db, "UPDATE IndexData SET Visited = 0 WHERE Visited <> 0", &detail))
+        return true;
+    if (error)
+        *error = arg("Update record in database failure!\n%1", detail);
+    return false;
+}
+
+PageLookup IndexDatabase::FindPageRecord(
+    const QByteArray &url, qint64 fileTime, bool reIndexAll, QString *error)
+{
+    if (reIndexAll)
+        return {};
+    if (!m_db) {
+        if (error)
+            *error = arg("Find record from database failure! %1", QStringLiteral("closed"));
+        return {};
+    }
+    SqliteStatement &find = m_statements->findPage;
+    find.reset();
+    // Stored URLs are cut, so a long URL is looked up by its stored form.
+    find.bind(1, cutShortText(url));
+    const int rc = find.step();
+    if (rc == SQLITE_DONE)
+        return {};
+    if (rc != SQLITE_ROW) {
+        if (error)
+            *error = arg("Find record from database failure! %1", lastError(m_db));
+        find.reset();
+        return {};
+    }
+    PageLookup found { PageState::Changed, find.int64(0) };
+    const std::optional<std::tm> stored = parseStoredTime(find.text(1));
+    if (stored && isValidCalendarTime(*stored) && IsValidTimestamp(fileTime)
+        && formatStoredTime(fileTime) == find.text(1))
+        found.state = PageState::Unchanged;
+    find.reset();
+    return found;
+}
+
+bool IndexDatabase::MarkVisited(qint64 fileId, QString *error)
+{
+    QString detail = QStringLiteral("closed");
+    if (m_db) {
+        SqliteStatement &mark = m_statements->markVisited;
+        mark.reset();
+        mark.bind(1, fileId);
+        if (mark.step() == SQLITE_DONE)
+            return true;
+        detail = lastError(m_db);
+    }
+    if (error)
+        *error = arg("Update record in database failure! %1", detail);
+    return false;
+}
+
+bool IndexDatabase::StorePage(
+    bool update, qint64 fileId, const CIndexedPageData &page, qint64 *storedId, QString *error)
+{
+    const auto pageFailed = [&](const QString &detail) {
+        if (error)
+            *error = arg("Update record in database failure!\n%1", detail);
+        return false;
+    };
+    if (!m_db)
+        return pageFailed(QStringLiteral("closed"));
+
+    SqliteStatement &row = update ? m_statements->updatePage : m_statements->insertPage;
+    row.reset();
+    row.bind(1, cutShortText(page.url));
+    const QByteArray time = formatStoredTime(page.lastModified);
+    if (time.isEmpty())
+        row.bindNull(2);
+    else
+        row.bind(2, time);
+    row.bind(3, cutShortText(page.title));
+    row.bind(4, cutShortText(page.keywords));
+    row.bind(5, cutShortText(page.description));
+    row.bind(6, cutBody(page.text));
+    row.bind(7, qint64(page.size));
+    row.bind(8, joinLinks(page.links));
+    row.bind(9, qint64(page.visited));
+    if (update)
+        row.bind(10, fileId);
+    if (row.step() != SQLITE_DONE)
+        return pageFailed(lastError(m_db));
+    if (update && sqlite3_changes(m_db) != 1)
+        return pageFailed(QStringLiteral("The page's row is no longer in the index."));
+    const qint64 id = update ? fileId : sqlite3_last_insert_rowid(m_db);
+    if (storedId)
+        *storedId = id;
+
+    const auto wordsFailed = [&](const QString &detail) {
+        if (error)
+            *error = arg("Add record to database failure! %1", detail);
+        return false;
+    };
+    if (update) {
+        SqliteStatement &remove = m_statements->deleteWords;
+        remove.reset();
+        remove.bind(1, id);
+        if (remove.step() != SQLITE_DONE)
+            return wordsFailed(lastError(m_db));
+    }
+    SqliteStatement &insert = m_statements->insertWord;
+    for (const auto &[word, count] : page.words) {
+        if (word.isEmpty() || word.size() > kMaxWordBytes || id <= 0)
+            continue;
+        insert.reset();
+        insert.bind(1, word);
+        insert.bind(2, id);
+        insert.bind(3, qint64(std::min(count, kMaxWordCount)));
+        if (insert.step() != SQLITE_DONE)
+            return wordsFailed(lastError(m_db));
+    }
+    return true;
+}
+
+bool IndexDatabase::RemoveUnvisitedAndCompact(
+    bool autoCompressDB, const Translator &translator, const IndexDatabaseReport &report)
+{
+    const auto send = [](const std::function<void(const QString &)> &to, const QString &text) {
+        if (to)
+            to(text);
+    };
+    if (!autoCompressDB || !m_db) {
+        CloseIndexDatabase();
+        return true;
+    }
+    QString detail;
+    if (inTransaction() && !execute(m_db, "COMMIT", &detail))
+        send(report.error, arg("Commit to database failure!\n%1", detail));
+    if (!execute(m_db, "DELETE FROM IndexData WHERE Visited = 0", &detail))
+        send(report.error, arg("Delete record from database failure!\n%1", detail));
+    const QString databasePath = m_path;
+    CloseIndexDatabase();
+
+    send(report.output,
+        QStringLiteral("%1...").arg(translator.Translate("Compress the indexed data")));
+    const QString tempPath
+        = QFileInfo(databasePath).dir().filePath(QLatin1String(kCompactTempFile));
+    if (QFileInfo::exists(tempPath))
+        QFile::remove(tempPath);
+    removeJournals(tempPath);
+    QString compactError;
+    if (!CompactDatabase(databasePath, tempPath, &compactError)) {
+        if (!compactError.isEmpty())
+            send(report.error, compactError);
+        return true; // the uncompacted file stays in use
+    }
+    if (!QFileInfo::exists(tempPath))
+        return true;
+    // rename() replaces the old file in one step, so no moment is without an index.
+    if (::rename(nativePath(tempPath).constData(), nativePath(databasePath).constData()) != 0) {
+        const QString reason = fs::errorText(errno);
+        send(report.message,
+            QStringLiteral("MoveFile file '%1' to '%2' failure! \n%3")
+                .arg(tempPath, databasePath, reason));
+        return false;
+    }
+    return true;
+}
+
+bool IndexDatabase::readPages(const std::function<bool(const StoredPage &)> &each, QString *error)
+{
+    SqliteStatement read;
+    QString detail = QStringLiteral("closed");
+    if (m_db
+        && read.prepare(m_db,
+            "SELECT FileID, FileName, LastModified, Title, Keywords, Description, "
+            "Text, Size, Links, Visited FROM IndexData ORDER BY FileID",
+            &detail)) {
+        int rc;
+        while ((rc = read.step()) == SQLITE_ROW) {
+            StoredPage page;
+            page.fileId = read.int64(0);
+            page.fileName = read.text(1);
+            page.lastModified = read.text(2);
+            page.title = read.text(3);
+            page.keywords = read.text(4);
+            page.description = read.text(5);
+            page.text = read.text(6);
+            page.size = int(read.int64(7));
+            page.links = splitLinks(read.text(8));
+            page.visited = int(read.int64(9));
+            if (!each(page))
+                return true;
+        }
+        if (rc == SQLITE_DONE)
+            return true;
+        detail = lastError(m_db);
+    }
+    if (error)
+        *error = arg("Read record from database failure!\n%1", detail);
+    return false;
+}
+
+bool IndexDatabase::readWords(const std::function<bool(const StoredWord &)> &each, QString *error)
+{
+    SqliteStatement read;
+    QString detail = QStringLiteral("closed");
+    if (m_db
+        && read.prepare(
+            m_db, "SELECT Word, FileID, Count FROM WordList ORDER BY Word, FileID", &detail)) {
+        int rc;
+        while ((rc = read.step()) == SQLITE_ROW) {
+            if (!each(StoredWord { read.text(0), read.int64(1), int(read.int64(2)) }))
+                return true;
+        }
+        if (rc == SQLITE_DONE)
+            return true;
+        detail = lastError(m_db);
+    }
+    if (error)
+        *error = arg("Read record from database failure!\n%1", detail);
+    return false;
+}
+
+bool CompactDatabase(const QString &source, const QString &destination, QString *error)
+{
+    if (error)
+        error->clear();
+    if (!QFileInfo(source).isFile() || QFileInfo::exists(destination))
+        return false;
+    QString detail;
+    sqlite3 *db = openFile(source, SQLITE_OPEN_READWRITE, &detail);
+    bool done = false;
+    if (db) {
+        SqliteStatement vacuum;
+        if (vacuum.prepare(db, "VACUUM INTO ?1", &detail)) {
+            vacuum.bind(1, nativePath(destination));
+            done = vacuum.step() == SQLITE_DONE;
+            if (!done)
+                detail = lastError(db);
+        }
+    }
+    sqlite3_close_v2(db);
+    if (done && !syncFile(destination)) {
+        done = false;
+        detail = QStringLiteral("Cannot write '%1' to the disk.").arg(destination);
+    }
+    if (!done) {
+        QFile::remove(destination);
+        if (error)
+            *error = arg("Automatically compact access database failure!\n%1", detail);
+    }
+    return done;
+}
+
+bool CreateTemplateDatabase(const QString &path, const QByteArray &schemaSql, QString *error)
+{
+    QFile::remove(path);
+    removeJournals(path);
+    QString detail;
+    sqlite3 *db = openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &detail);
+    bool done = db && execute(db, "BEGIN", &detail) && execute(db, schemaSql.constData(), &detail)
+        && execute(db, "COMMIT", &detail);
+    sqlite3_close_v2(db);
+    if (!done) {
+        QFile::remove(path);
+        removeJournals(path);
+        if (error)
+            *error = QStringLiteral("Create database \"%1\" failure!\n%2").arg(path, detail);
+    }
+    return done;
+}
+
+bool ReplaceWithTemplate(const QString &templatePath, const QString &databasePath, QString *error)
+{
+    // A journal of the old file would be rolled into the copy on its first open.
+    removeJournals(databasePath);
+    QString detail;
+    if (fs::copyFile(templatePath, databasePath, true, &detail))
+        return true;
+    if (error)
+        *error = QStringLiteral("Copy file '%1' to '%2' failure! \n%3")
+                     .arg(templatePath, databasePath, detail);
+    return false;
+}
+
+} // namespace vexora

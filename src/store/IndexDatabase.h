@@ -1,0 +1,154 @@
+#pragma once
+
+#include "store/IndexedPageData.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace vexora {
+
+class Translator;
+
+// The index of a project: IndexData.db in the project folder, made from the
+// empty template in the Script folder, which is made from Script/IndexData.sql.
+inline constexpr char kIndexDatabaseFile[] = "IndexData.db";
+inline constexpr char kIndexSchemaFile[] = "IndexData.sql";
+// Compaction writes here first and then renames it to the database.
+inline constexpr char kCompactTempFile[] = "IndexDataVXR123.db";
+// PRAGMA user_version of the schema this program writes.
+inline constexpr int kIndexSchemaVersion = 1;
+
+// Field limits: longer short texts keep their first 254 bytes (255 stays
+// whole), the body its first 400000; words of 50 bytes or more are not
+// stored, and counts are capped at 32000.
+inline constexpr int kMaxShortText = 255;
+inline constexpr int kMaxBodyText = 400000;
+inline constexpr int kMaxWordBytes = 49;
+inline constexpr int kMaxWordCount = 32000;
+
+enum class PageState { New = 0, Unchanged = 1, Changed = 2 };
+
+struct PageLookup
+{
+    PageState state = PageState::New;
+    qint64 fileId = 0; // the found row; 0 for a new page
+};
+
+// A page row as the builder reads it.
+struct StoredPage
+{
+    qint64 fileId = 0;
+    QByteArray fileName;
+    QByteArray lastModified; // "YYYY-MM-DD HH:MM:SS" local time; see parseStoredTime
+    QByteArray title;
+    QByteArray keywords;
+    QByteArray description;
+    QByteArray text;
+    int size = 0;
+    QList<QByteArray> links;
+    int visited = 0;
+};
+
+struct StoredWord
+{
+    QByteArray word;
+    qint64 fileId = 0;
+    int count = 0;
+};
+
+// Where RemoveUnvisitedAndCompact reports: a plain output line, an error line
+// (the receiver writes it as "Error: text") and a warning message box.
+struct IndexDatabaseReport
+{
+    std::function<void(const QString &)> output;
+    std::function<void(const QString &)> error;
+    std::function<void(const QString &)> message;
+};
+
+// An open index database. One thread at a time uses it. Writes go straight to
+// the file unless the caller brackets them with beginTransaction and
+// commitTransaction, which an indexer does every few pages: a run that is
+// killed keeps everything up to its last commit.
+class IndexDatabase
+{
+public:
+    IndexDatabase();
+    ~IndexDatabase();
+    IndexDatabase(const IndexDatabase &) = delete;
+    IndexDatabase &operator=(const IndexDatabase &) = delete;
+
+    // Opens an existing file. On failure *error holds "Connect to database "%s"
+    // failure!\n%s" (missing, unreadable, not SQLite or damaged) or "Create
+    // Recordset Instance failure!\n%s" (not an index of this program's schema);
+    // the caller shows it and may replace the file with the template.
+    bool OpenIndexDatabase(const QString &path, QString *error);
+    // Commits an open transaction, then closes.
+    void CloseIndexDatabase();
+    bool isOpen() const { return m_db != nullptr; }
+    const QString &path() const { return m_path; }
+
+    bool beginTransaction(QString *error);
+    bool commitTransaction(QString *error);
+    bool inTransaction() const;
+
+    // Every page row gets Visited 0.
+    bool ResetVisited(QString *error);
+    // With reIndexAll every page is new and nothing is read. A lookup that fails
+    // sets *error to "Find record from database failure! %s" and returns new.
+    PageLookup FindPageRecord(
+        const QByteArray &url, qint64 fileTime, bool reIndexAll, QString *error);
+    bool MarkVisited(qint64 fileId, QString *error);
+    // update false appends a row; true overwrites the row fileId found by
+    // FindPageRecord, which keeps its FileID and gets its words anew. The
+    // stored row's FileID goes to *storedId.
+    bool StorePage(
+        bool update, qint64 fileId, const CIndexedPageData &page, qint64 *storedId, QString *error);
+
+    // The end of a run: with autoCompressDB the rows of pages not visited are
+    // deleted (their words with them) and the file is compacted; without it the
+    // rows stay. The database is closed in both cases.
+    bool RemoveUnvisitedAndCompact(
+        bool autoCompressDB, const Translator &translator, const IndexDatabaseReport &report);
+
+    // The builder's reads: pages by FileID, words by Word and then FileID. `each` returns false to
+    // stop early.
+    bool readPages(const std::function<bool(const StoredPage &)> &each, QString *error);
+    bool readWords(const std::function<bool(const StoredWord &)> &each, QString *error);
+
+private:
+    struct Statements;
+    bool reportOpenFailure(const char *format, const QString &detail, QString *error);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    std::unique_ptr<Statements> m_statements;
+};
+
+// Compacts source into destination, only when the source exists and the
+// destination does not. A failure of the engine sets *error to "Automatically
+// compact access database failure!\n%s"; the other refusals leave it empty.
+bool CompactDatabase(const QString &source, const QString &destination, QString *error);
+
+// Creates an empty index database at path from the schema text (the content of
+// Script/IndexData.sql), replacing any file there.
+bool CreateTemplateDatabase(const QString &path, const QByteArray &schemaSql, QString *error);
+
+// Replaces a database (for instance one that cannot be opened) with a copy of
+// the template, dropping journal files left by a killed run so that they are
+// never applied to the new copy.
+bool ReplaceWithTemplate(const QString &templatePath, const QString &databasePath, QString *error);
+
+// The Links column: every link followed by "||".
+QByteArray joinLinks(const QList<QByteArray> &links);
+QList<QByteArray> splitLinks(const QByteArray &column);
+
+// A short text as it is stored and looked up.
+QByteArray cutShortText(const QByteArray &text);
+
+} // namespace vexora
