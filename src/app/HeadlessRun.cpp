@@ -1,6 +1,6 @@
 #include "app/HeadlessRun.h"
 
-#include "app/IndexingService.h"
+#include "app/IndexingController.h"
 #include "app/VexoraApp.h"
 #include "platform/FileSystem.h"
 
@@ -77,7 +77,7 @@ int runHeadless(const QStringList &arguments, const ProgramFolders &folders, con
     dialogs.setMessageSink([&app](const QString &text) { app.logError(text); });
     app.initialize();
 
-    UnavailableIndexing indexing([&app](const QString &text) { app.logError(text); });
+    IndexingController indexing(app);
     app.setIndexing(&indexing);
 
     bool closed = false;

@@ -1,6 +1,6 @@
 #include "shell/DesktopRun.h"
 
-#include "app/IndexingService.h"
+#include "app/IndexingController.h"
 #include "app/VexoraApp.h"
 #include "shell/MainWindow.h"
 #include "shell/QtDialogs.h"
@@ -20,7 +20,7 @@ int runDesktop(const QStringList &arguments, const ProgramFolders &folders, cons
 
     MainWindow window(app);
     dialogs.setParent(&window);
-    UnavailableIndexing indexing([&app](const QString &text) { app.logError(text); });
+    IndexingController indexing(app);
     app.setIndexing(&indexing);
     QObject::connect(&app, &VexoraApp::closeRequested, &window, &QWidget::close);
     window.show();

@@ -1,0 +1,283 @@
+#include "app/IndexingController.h"
+
+#include "app/Dialogs.h"
+#include "app/VexoraApp.h"
+#include "indexing/FolderIndexer.h"
+#include "platform/FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace vexora {
+
+using index::indexfolder::CIndexFolderThread;
+using index::indexfolder::FolderIndexSettings;
+
+void IndexFilesModel::clear()
+{
+    m_rows.clear();
+    Q_EMIT cleared();
+}
+
+void IndexFilesModel::update(const QString &page, int row, int action)
+{
+    const int index = row - 1;
+    if (action == 0) {
+        if (index < 0 || index > int(m_rows.size()))
+            m_rows.push_back({page, 1});
+        else
+            m_rows.insert(m_rows.begin() + index, {page, 1});
+        Q_EMIT rowChanged(std::min(index, int(m_rows.size()) - 1));
+        return;
+    }
+    if (index < 0 || index >= int(m_rows.size()))
+        return;
+    m_rows[size_t(index)].state = action;
+    Q_EMIT rowChanged(index);
+}
+
+bool isLocalPath(const QByteArray &source)
+{
+    return source.startsWith('/') || source.startsWith("~/")
+           || (source.size() >= 2 && (source[1] == ':' || source.startsWith("\\\\")));
+}
+
+namespace {
+
+QByteArray expandHome(const QByteArray &path)
+{
+    if (path.startsWith("~/"))
+        return QFile::encodeName(QDir::homePath()) + path.mid(1);
+    return path;
+}
+
+FolderIndexSettings folderSettings(const ProjectOptions &o, const GlobalSettings &g)
+{
+    FolderIndexSettings s;
+    s.IndexSiteNumMode = o.IndexSiteNumMode;
+    s.folder = expandHome(o.OneFolderUrl);
+    for (const INDEXFOLDERSNODE &node : o.IndexFolders)
+        s.folders.emplace_back(expandHome(node.folder), node.address);
+    s.noIndexList = o.NoIncFileList;
+    s.IndexNoType = o.IndexNoType;
+    s.IndexNoTypeAs = o.IndexNoTypeAs;
+    s.RestrictNumOfIndexFiles = o.RestrictNumOfIndexFiles;
+    s.NumOfRestrictIndexFiles = o.NumOfRestrictIndexFiles;
+    s.IndexStrategy = o.IndexStrategy;
+
+    s.pageText.HtmlFileType = o.HtmlFileType;
+    s.pageText.TextFileType = o.TextFileType;
+    s.pageText.MultimediaType = o.MultimediaType;
+    s.pageText.IndexLargeFileRestrict = o.IndexLargeFileRestrict;
+    s.pageText.IndexLargeFileRestrictKB = o.IndexLargeFileRestrictKB;
+    s.pageText.GetDocProperty = o.GetDocProperty;
+    s.pageText.RespectRobotsMeta = o.RespectRobotsMeta;
+    s.pageText.ScriptType = o.ScriptType;
+    s.pageText.SelCodePage = o.SelCodePage;
+    s.pageText.TempDir = g.TempDir;
+
+    s.words.ExcludedSearchWords = o.ExcludedSearchWords;
+    s.words.SelCodePage = o.SelCodePage;
+    s.words.IndexStrategy = o.IndexStrategy;
+    s.words.DefaultWebpages = o.DefaultWebpages;
+    return s;
+}
+
+} // namespace
+
+IndexingController::IndexingController(VexoraApp &app, QObject *parent)
+    : QObject(parent), m_app(app)
+{
+}
+
+IndexingController::~IndexingController()
+{
+    if (m_folderThread) {
+        // Nobody is left to answer its notices: let it run out without waiting.
+        m_folderThread->disconnect(this);
+        m_folderThread->requestStop();
+        m_folderThread->wait();
+    }
+    m_database.CloseIndexDatabase();
+}
+
+QString IndexingController::databasePath() const
+{
+    return m_app.settings().ProjectsDir + m_app.CurProject() + QLatin1Char('/')
+           + QLatin1String(kIndexDatabaseFile);
+}
+
+bool IndexingController::resetDatabase(const char *failureFormat)
+{
+    const QString target = databasePath();
+    const QString templateFile = m_app.folders().scriptFolder + QLatin1Char('/')
+                                 + QLatin1String(kIndexDatabaseFile);
+    QString error;
+    if (fs::exists(templateFile)) {
+        if (ReplaceWithTemplate(templateFile, target, &error))
+            return true;
+        m_app.dialogs().message(QString::fromLatin1(failureFormat).arg(templateFile, target, error));
+        return false;
+    }
+    // No prepared template: make the empty database from the schema itself.
+    const QString schemaFile = m_app.folders().scriptFolder + QLatin1Char('/')
+                               + QLatin1String(kIndexSchemaFile);
+    QFile schema(schemaFile);
+    if (!schema.open(QIODevice::ReadOnly)) {
+        m_app.dialogs().message(
+                QString::fromLatin1(failureFormat).arg(schemaFile, target, schema.errorString()));
+        return false;
+    }
+    if (!CreateTemplateDatabase(target, schema.readAll(), &error)) {
+        m_app.dialogs().message(QString::fromLatin1(failureFormat).arg(schemaFile, target, error));
+        return false;
+    }
+    return true;
+}
+
+bool IndexingController::openDatabase()
+{
+    QString error;
+    if (m_database.OpenIndexDatabase(databasePath(), &error))
+        return true;
+    // A file that is no index of ours (damaged, or not a database at all) is
+    // reported and replaced by an empty one; the run then indexes everything.
+    m_app.dialogs().message(error);
+    if (!resetDatabase("Overwrite file '%2' with '%1' failure! \n%3"))
+        return false;
+    m_reIndexAll = true;
+    if (m_database.OpenIndexDatabase(databasePath(), &error))
+        return true;
+    m_app.dialogs().message(error);
+    return false;
+}
+
+bool IndexingController::StartIndexing(bool reIndexAll)
+{
+    if (!m_app.ProjectOpen() || !isIndexingIdle())
+        return false;
+    m_app.projects().Save();
+    const QString database = databasePath();
+    if (reIndexAll)
+        QFile::remove(database);
+    m_app.log().clear();
+    m_app.log().OutputLog(QStringLiteral("--------------------------%1: %2--------------------------\r\n")
+                                  .arg(m_app.Translate("Project"), m_app.CurProject()));
+    m_reIndexAll = reIndexAll;
+
+    ProjectOptions &options = m_app.options();
+    QByteArray folder;
+    if (options.IndexSiteNumMode == 0) {
+        const QByteArray source = options.OneFolderUrl;
+        if (source.isEmpty()) {
+            m_app.dialogs().message(
+                    m_app.Translate("Please input websites or folders in the \"Files\" page first."));
+            return false;
+        }
+        m_indexKind = isLocalPath(source) ? 1 : 0;
+        folder = source;
+    } else {
+        m_indexKind = options.MultipleSitesMode;
+        const bool empty = m_indexKind == 0 ? options.IndexWebsites.empty() : options.IndexFolders.empty();
+        if (empty) {
+            m_app.dialogs().message(
+                    m_app.Translate("Please input websites or folders in the \"Files\" page first."));
+            return false;
+        }
+    }
+    if (m_indexKind == 0) {
+        m_app.logError(QStringLiteral("Indexing web sites is not available in this build."));
+        return false;
+    }
+
+    if (!fs::exists(database)) {
+        m_reIndexAll = true;
+        resetDatabase("Copy file '%1' to '%2' failure! \n%3");
+    } else if (options.IndexSiteNumMode == 0 && options.IndexedOneFolderUrl != options.OneFolderUrl) {
+        m_reIndexAll = true;
+        resetDatabase("Overwrite file '%2' with '%1' failure! \n%3");
+    }
+    if (!openDatabase())
+        return false;
+    QString error;
+    if (!m_database.ResetVisited(&error)) {
+        m_app.dialogs().message(error);
+        m_database.CloseIndexDatabase();
+        return false;
+    }
+
+    m_indexingIdle = 0;
+    m_indexFiles.clear();
+    if (options.IndexSiteNumMode == 0 && options.CheckReplacePath == 0)
+        options.ReplaceURL = folder;
+    options.IndexedOneFolderUrl = options.IndexSiteNumMode == 0 ? options.OneFolderUrl : QByteArray();
+    // Saved at once: otherwise the next start of the program would find the old
+    // value and index the folder again from nothing.
+    m_app.projects().Save();
+    startFolderThread(folder);
+    return true;
+}
+
+bool IndexingController::isIndexingIdle() const
+{
+    return m_indexingIdle == 1;
+}
+
+void IndexingController::startFolderThread(const QByteArray &folder)
+{
+    FolderIndexSettings settings = folderSettings(m_app.options(), m_app.settings());
+    settings.folder = expandHome(folder);
+    settings.reIndexAll = m_reIndexAll;
+    m_folderThread = std::make_unique<CIndexFolderThread>(std::move(settings), m_database,
+                                                          m_app.translator(), m_converter);
+    CIndexFolderThread *thread = m_folderThread.get();
+    const auto blocking = Qt::BlockingQueuedConnection;
+    connect(thread, &CIndexFolderThread::OutputText, this,
+            [this](const QString &text) { m_app.log().OutputLog(text); }, blocking);
+    connect(thread, &CIndexFolderThread::ErrorText, this,
+            [this](const QString &text) { m_app.logError(text); }, blocking);
+    connect(thread, &CIndexFolderThread::Message, this,
+            [this](const QString &text) { m_app.dialogs().message(text); }, blocking);
+    connect(thread, &CIndexFolderThread::IndexRowUpdate, this,
+            [this](const QString &path, int row, int action) { m_indexFiles.update(path, row, action); },
+            blocking);
+    connect(thread, &CIndexFolderThread::IndexingFinished, this,
+            &IndexingController::onIndexingFinished, Qt::QueuedConnection);
+    thread->start();
+}
+
+void IndexingController::StopIndexing()
+{
+    if (m_folderThread)
+        m_folderThread->requestStop();
+}
+
+void IndexingController::onIndexingFinished(int filesIndexed)
+{
+    if (m_folderThread) {
+        m_folderThread->wait();
+        m_folderThread.reset();
+    }
+    const ProjectOptions &options = m_app.options();
+    IndexDatabaseReport report;
+    report.output = [this](const QString &text) { m_app.log().OutputLog(text); };
+    report.error = [this](const QString &text) { m_app.logError(text); };
+    report.message = [this](const QString &text) { m_app.dialogs().message(text); };
+    m_database.RemoveUnvisitedAndCompact(options.AutoCompressDB == 1, m_app.translator(), report);
+    m_indexingIdle = 1;
+    m_app.log().OutputLog(QStringLiteral("\r\n%1 -  %2 %3\r\n")
+                                  .arg(m_app.Translate("Indexing finished"))
+                                  .arg(filesIndexed)
+                                  .arg(m_app.Translate("file(s) have been indexed")));
+    Q_EMIT indexingFinished(filesIndexed);
+
+    if (options.AutoBuildSearch) {
+        m_app.logError(QStringLiteral("Building the search engine is not available in this build."));
+        if (!m_app.autoRunList().empty())
+            m_app.AdvanceAutoRun(m_app.CurProject(), 0);
+    } else if (!m_app.autoRunList().empty()) {
+        m_app.AdvanceAutoRun(m_app.CurProject(), 1);
+    }
+}
+
+} // namespace vexora

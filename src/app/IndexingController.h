@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/IndexingService.h"
+#include "store/IndexDatabase.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace vexora {
+
+class DocumentConverter;
+class VexoraApp;
+
+namespace index::indexfolder {
+class CIndexFolderThread;
+}
+
+// The index files list without its widget: one row per file of the run.
+class IndexFilesModel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Row
+    {
+        QString page;
+        int state = 0; // 1 indexing, 2 indexed, 3 failure
+    };
+
+    void clear();
+    // action 0 adds a row, 1 to 3 set the state of the row with this number.
+    void update(const QString &page, int row, int action);
+    const std::vector<Row> &rows() const { return m_rows; }
+
+Q_SIGNALS:
+    void cleared();
+    void rowChanged(int index);
+
+private:
+    std::vector<Row> m_rows;
+};
+
+// Runs one indexing of the open project at a time: prepares its index database,
+// runs the folder indexer on its own thread, and at the end cleans the database
+// up and moves on to the build or to the next project of an unattended run.
+class IndexingController : public QObject, public IndexingService
+{
+    Q_OBJECT
+public:
+    explicit IndexingController(VexoraApp &app, QObject *parent = nullptr);
+    ~IndexingController() override;
+
+    bool StartIndexing(bool reIndexAll) override;
+    void StopIndexing() override;
+    bool isIndexing() const override { return m_indexingIdle == 0; }
+    bool isIndexingIdle() const;
+
+    // The converters of PDF and office documents; none means such files fail.
+    void setDocumentConverter(DocumentConverter *converter) { m_converter = converter; }
+
+    int IndexKind() const { return m_indexKind; }
+    bool ReIndexAll() const { return m_reIndexAll; }
+    QString databasePath() const;
+    IndexFilesModel &indexFiles() { return m_indexFiles; }
+
+Q_SIGNALS:
+    // After the end of a run was handled (database cleaned up, finish line logged).
+    void indexingFinished(int filesIndexed);
+
+private:
+    void onIndexingFinished(int filesIndexed);
+    // Replaces the database with an empty one made from the template.
+    bool resetDatabase(const char *failureFormat);
+    bool openDatabase();
+    void startFolderThread(const QByteArray &folder);
+
+    VexoraApp &m_app;
+    DocumentConverter *m_converter = nullptr;
+    IndexDatabase m_database;
+    IndexFilesModel m_indexFiles;
+    std::unique_ptr<index::indexfolder::CIndexFolderThread> m_folderThread;
+    int m_indexKind = 1;
+    int m_indexingIdle = 1;
+    bool m_reIndexAll = false;
+};
+
+// A project source is a local folder when it is an absolute path, a home path
+// ("~/..."), or a drive or network path as written on Windows.
+bool isLocalPath(const QByteArray &source);
+
+} // namespace vexora

@@ -1,0 +1,278 @@
+#include "indexing/FolderIndexer.h"
+
+#include "platform/Translator.h"
+#include "store/IndexDatabase.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace vexora::index::indexfolder {
+
+namespace {
+
+QByteArray withTrailingSlash(QByteArray path)
+{
+    if (!path.endsWith('/') && !path.endsWith('\\'))
+        path += '/';
+    return path;
+}
+
+QString pathText(const QByteArray &path)
+{
+    return QFile::decodeName(path);
+}
+
+struct FolderEntries
+{
+    std::vector<QByteArray> files;
+    std::vector<QByteArray> folders;
+};
+
+// The entries of a folder, files and sub-folders apart, each in name order so
+// that a run lists its pages the same way every time. A link counts as what it
+// points to; a broken link is left out.
+bool listFolder(const QByteArray &folder, FolderEntries &entries, int *error)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir) {
+        *error = errno;
+        return false;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray full = folder + name;
+        struct stat info;
+        if (::stat(full.constData(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            entries.folders.push_back(full);
+        else if (S_ISREG(info.st_mode))
+            entries.files.push_back(full);
+    }
+    ::closedir(dir);
+    std::sort(entries.files.begin(), entries.files.end());
+    std::sort(entries.folders.begin(), entries.folders.end());
+    return true;
+}
+
+} // namespace
+
+QByteArray FolderUrl(const QByteArray &fullPath, const QByteArray &folder, bool singleFolder,
+                     const QByteArray &url)
+{
+    QByteArray result = fullPath;
+    if (singleFolder) {
+        if (!folder.isEmpty())
+            result.replace(folder, QByteArray());
+        qsizetype start = 0;
+        while (start < result.size()
+               && (std::isspace(static_cast<unsigned char>(result[start])) || result[start] == '\\'
+                   || result[start] == '/'))
+            ++start;
+        result.remove(0, start);
+    } else if (!folder.isEmpty()) {
+        result.replace(folder, url);
+    }
+    result.replace('\\', '/');
+    return result;
+}
+
+CIndexFolderThread::CIndexFolderThread(FolderIndexSettings settings, IndexDatabase &database,
+                                       const Translator &translator, DocumentConverter *converter,
+                                       QObject *parent)
+    : QThread(parent),
+      m_settings(std::move(settings)),
+      m_database(database),
+      m_translator(translator),
+      m_pageText(m_settings.pageText),
+      m_reader(m_pageText, converter, translator,
+               [this](const QString &text) { Q_EMIT OutputText(text); }),
+      m_words(m_settings.words),
+      m_noIndex(CompileWildcards(m_settings.noIndexList))
+{
+}
+
+CIndexFolderThread::~CIndexFolderThread()
+{
+    requestStop();
+    wait();
+}
+
+void CIndexFolderThread::run()
+{
+    QString error;
+    if (!m_database.inTransaction() && !m_database.beginTransaction(&error))
+        Q_EMIT ErrorText(error);
+
+    if (m_settings.IndexSiteNumMode == 0) {
+        m_folder = withTrailingSlash(m_settings.folder);
+        IndexFolderTree(m_folder);
+    } else {
+        for (const auto &[folder, url] : m_settings.folders) {
+            if (m_stopRequested.load())
+                break;
+            m_folder = withTrailingSlash(folder);
+            m_url = url;
+            m_folderFilesCounted = 0;
+            if (IndexFolderTree(m_folder) == Walk::Stop)
+                break;
+        }
+    }
+
+    commitIfDue(true);
+    Q_EMIT IndexingFinished(m_filesCounted);
+    m_stopRequested.store(true);
+}
+
+bool CIndexFolderThread::IsOnNoIndexList(const QByteArray &path) const
+{
+    return vexora::IsOnNoIndexList(path, m_noIndex);
+}
+
+bool CIndexFolderThread::atFolderLimit() const
+{
+    return m_settings.RestrictNumOfIndexFiles == 1
+           && m_folderFilesCounted == m_settings.NumOfRestrictIndexFiles;
+}
+
+CIndexFolderThread::Walk CIndexFolderThread::IndexFolderTree(QByteArray path)
+{
+    path = withTrailingSlash(path);
+    if (IsOnNoIndexList(path))
+        return Walk::Go;
+
+    struct stat info;
+    FolderEntries entries;
+    int error = 0;
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || !listFolder(path, entries, &error)) {
+        Q_EMIT Message(QStringLiteral("The path %1 is not exist!").arg(pathText(path)));
+        return Walk::Limit;
+    }
+    // A folder met before (through a directory link) is not walked again.
+    if (!m_foldersSeen.emplace(quint64(info.st_dev), quint64(info.st_ino)).second)
+        return Walk::Go;
+
+    const Walk files = IndexFilesInFolder(path, entries.files);
+    if (files == Walk::Stop)
+        return Walk::Stop;
+    for (const QByteArray &folder : entries.folders) {
+        if (atFolderLimit())
+            return Walk::Limit;
+        if (IndexFolderTree(folder) == Walk::Stop)
+            return Walk::Stop;
+    }
+    return Walk::Go;
+}
+
+CIndexFolderThread::Walk CIndexFolderThread::IndexFilesInFolder(const QByteArray &,
+                                                                 const std::vector<QByteArray> &files)
+{
+    for (const QByteArray &fullPath : files) {
+        if (IsOnNoIndexList(fullPath))
+            continue;
+        if (m_stopRequested.load())
+            return Walk::Stop;
+        if (atFolderLimit())
+            return Walk::Limit;
+
+        ClassifiedName name = m_pageText.ClassifyFileName(pathText(fullPath));
+        if (name.type == NotIndexed)
+            continue;
+        if (name.type == NoExtension) {
+            if (m_settings.IndexNoType == 0)
+                continue;
+            name.type = DocumentType(m_settings.IndexNoTypeAs);
+        }
+        indexFile(fullPath, name.type);
+    }
+    return Walk::Go;
+}
+
+bool CIndexFolderThread::indexFile(const QByteArray &fullPath, DocumentType type)
+{
+    const QString path = pathText(fullPath);
+    Q_EMIT OutputText(m_translator.Translate("Indexing") + QStringLiteral("..."));
+    Q_EMIT OutputText(path);
+
+    const QByteArray url = FolderUrl(fullPath, m_folder, m_settings.IndexSiteNumMode == 0, m_url);
+    struct stat info;
+    if (::stat(fullPath.constData(), &info) != 0) {
+        // Removed since the folder was listed.
+        Q_EMIT ErrorText(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    const int size = std::max(1, int((quint64(info.st_size) & 0xffffffffu) / 1000));
+    const qint64 fileTime = qint64(info.st_mtime);
+
+    QString error;
+    const PageLookup lookup = m_database.FindPageRecord(url, fileTime, m_settings.reIndexAll, &error);
+    if (!error.isEmpty())
+        Q_EMIT ErrorText(error);
+    ++m_filesCounted;
+    ++m_folderFilesCounted;
+    const int row = m_filesCounted;
+    Q_EMIT IndexRowUpdate(path, row, AddRow);
+
+    if (lookup.state == PageState::Unchanged) {
+        if (!m_database.MarkVisited(lookup.fileId, &error))
+            Q_EMIT ErrorText(error);
+        Q_EMIT IndexRowUpdate(path, row, RowIndexed);
+        return true;
+    }
+
+    CIndexedPageData page;
+    page.url = url;
+    page.lastModified = fileTime;
+    page.visited = 1;
+    Q_EMIT IndexRowUpdate(path, row, RowIndexing);
+
+    QByteArray text;
+    DocumentProperties properties;
+    bool stored = false;
+    if (m_reader.ReadDocumentText(path, type, m_settings.IndexStrategy, text, properties)) {
+        ExtractedPage extracted;
+        const QByteArray defaultTitle = url.mid(url.lastIndexOf('/') + 1);
+        m_pageText.ParsePage(text, type, defaultTitle, extracted);
+        page.title = properties.docTitle.isEmpty() ? extracted.title : properties.docTitle;
+        page.keywords = properties.docKeywords.isEmpty() ? extracted.keywords : properties.docKeywords;
+        page.description =
+                properties.docDescription.isEmpty() ? extracted.description : properties.docDescription;
+        page.text = extracted.bodyText;
+        page.size = size;
+        m_words.CountPageWords(page);
+        const bool update = lookup.state == PageState::Changed;
+        qint64 storedId = 0;
+        stored = m_database.StorePage(update, lookup.fileId, page, &storedId, &error);
+        if (!stored)
+            Q_EMIT ErrorText(error);
+        else
+            commitIfDue(false);
+    }
+    Q_EMIT IndexRowUpdate(path, row, stored ? RowIndexed : RowFailure);
+    return stored;
+}
+
+void CIndexFolderThread::commitIfDue(bool force)
+{
+    if (!force && ++m_uncommitted < m_settings.pagesPerCommit)
+        return;
+    m_uncommitted = 0;
+    if (!m_database.inTransaction())
+        return;
+    QString error;
+    if (!m_database.commitTransaction(&error))
+        Q_EMIT ErrorText(error);
+    if (!force && !m_database.beginTransaction(&error))
+        Q_EMIT ErrorText(error);
+}
+
+} // namespace vexora::index::indexfolder

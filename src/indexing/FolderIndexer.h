@@ -1,0 +1,114 @@
+#pragma once
+
+#include "indexing/PageText.h"
+#include "indexing/Words.h"
+#include "util/Wildcard.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QThread>
+
+#include <atomic>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace vexora {
+
+class IndexDatabase;
+class Translator;
+
+namespace index::indexfolder {
+
+// Actions of a row of the index files list.
+enum IndexRowAction { AddRow = 0, RowIndexing = 1, RowIndexed = 2, RowFailure = 3 };
+
+// What a folder run needs of the project's options.
+struct FolderIndexSettings
+{
+    int IndexSiteNumMode = 0;      // 0 one folder, 1 the folder list
+    QByteArray folder;             // the one folder
+    // The folder list: each folder with the web address that stands for it.
+    std::vector<std::pair<QByteArray, QByteArray>> folders;
+    QByteArrayList noIndexList;
+    int IndexNoType = 0;
+    int IndexNoTypeAs = 0;
+    int RestrictNumOfIndexFiles = 0;
+    int NumOfRestrictIndexFiles = 10;
+    int IndexStrategy = 0;
+    bool reIndexAll = false;
+    PageTextSettings pageText;
+    WordSettings words;
+    // Pages stored per transaction: a run that is killed keeps all but the last few.
+    int pagesPerCommit = 64;
+};
+
+// Turns a file below an indexed folder into the address it is stored under: in
+// one-folder mode the path without the folder, in list mode the folder replaced
+// by its web address; backslashes become slashes.
+QByteArray FolderUrl(const QByteArray &fullPath, const QByteArray &folder, bool singleFolder,
+                     const QByteArray &url);
+
+// The folder indexer: walks the folders on a thread of its own, files before
+// sub-folders, and looks every file of a listed type up in the index, storing
+// new and changed ones. It talks to the rest of the program only through its
+// signals; connect them with Qt::BlockingQueuedConnection so that it waits, as
+// the log and the list must show each step before the next.
+class CIndexFolderThread : public QThread
+{
+    Q_OBJECT
+public:
+    CIndexFolderThread(FolderIndexSettings settings, IndexDatabase &database,
+                       const Translator &translator, DocumentConverter *converter,
+                       QObject *parent = nullptr);
+    ~CIndexFolderThread() override;
+
+    // Asked from another thread; the walk stops before its next file.
+    void requestStop() { m_stopRequested.store(true); }
+    bool stopRequested() const { return m_stopRequested.load(); }
+
+Q_SIGNALS:
+    void OutputText(const QString &text);
+    void ErrorText(const QString &text);
+    // A message for the user (a folder that cannot be entered).
+    void Message(const QString &text);
+    void IndexRowUpdate(const QString &path, int row, int action);
+    void IndexingFinished(int filesCounted);
+
+protected:
+    void run() override;
+
+private:
+    enum class Walk { Go, Limit, Stop };
+
+    Walk IndexFolderTree(QByteArray path);
+    Walk IndexFilesInFolder(const QByteArray &path, const std::vector<QByteArray> &files);
+    bool indexFile(const QByteArray &fullPath, DocumentType type);
+    bool IsOnNoIndexList(const QByteArray &path) const;
+    bool atFolderLimit() const;
+    void commitIfDue(bool force);
+
+    FolderIndexSettings m_settings;
+    IndexDatabase &m_database;
+    const Translator &m_translator;
+    PageText m_pageText;
+    DocumentReader m_reader;
+    WordCounter m_words;
+    WildcardList m_noIndex;
+    QByteArray m_folder; // the current folder of the list, with a trailing "/"
+    QByteArray m_url;    // its web address (list mode)
+    int m_filesCounted = 0;
+    int m_folderFilesCounted = 0;
+    int m_uncommitted = 0;
+    std::atomic<bool> m_stopRequested{false};
+    // Folders met in this run, by device and inode, so that a directory link
+    // that leads back up is not followed round and round.
+    std::set<std::pair<quint64, quint64>> m_foldersSeen;
+};
+
+} // namespace index::indexfolder
+
+using index::indexfolder::CIndexFolderThread;
+using index::indexfolder::FolderIndexSettings;
+
+} // namespace vexora

@@ -1,0 +1,165 @@
+#include "app/IndexingController.h"
+#include "store/IndexDatabase.h"
+#include "support/AppFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <sys/time.h>
+
+using namespace vexora;
+using namespace vexora::test;
+
+namespace {
+
+struct Page
+{
+    qint64 id;
+    QByteArray title;
+};
+
+// A folder project over a small site, indexed by the real controller and
+// database; each run waits for the end of indexing.
+class FolderProject : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        site = f.home() + "/site/";
+        write("index.html", "<html><title>Home page</title><body>bread and cakes</body></html>");
+        write("docs/a.htm", "<title>Document A</title>sourdough rye");
+        write("docs/b.txt", "plain text file about spelt");
+        write("private/secret.html", "<title>Secret</title>hidden");
+        write("image.xyz", "not indexed at all");
+        f.makeProject("folder", "[Files]\nOneFolderUrl=" + site.toUtf8()
+                                        + "\nCheckReplacePath=0\n[Index]\nNoIncFileListItemNum=1\n"
+                                          "NoIncFileListItem0=*private*\n"
+                                          "[Index Advanced]\nAutoBuildSearch=0\n");
+        controller = std::make_unique<IndexingController>(*f.app);
+        f.app->setIndexing(controller.get());
+        f.app->projects().FillProjectList();
+        f.app->projects().SelectProjectByName("folder");
+        ASSERT_TRUE(f.app->ProjectOpen());
+    }
+
+    void write(const QString &relative, const QByteArray &bytes) { writeFile(site + relative, bytes); }
+
+    // Sets a file's modification time, seconds since the epoch.
+    void touch(const QString &relative, qint64 seconds)
+    {
+        const QByteArray path = QFile::encodeName(site + relative);
+        const timeval times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimes(path.constData(), times), 0);
+    }
+
+    int run(bool reIndexAll = false)
+    {
+        QSignalSpy finished(controller.get(), &IndexingController::indexingFinished);
+        EXPECT_TRUE(controller->StartIndexing(reIndexAll));
+        EXPECT_TRUE(finished.wait(30000));
+        EXPECT_FALSE(controller->isIndexing());
+        return finished.isEmpty() ? -1 : finished.first().first().toInt();
+    }
+
+    std::map<QByteArray, Page> pages()
+    {
+        IndexDatabase db;
+        QString error;
+        std::map<QByteArray, Page> out;
+        EXPECT_TRUE(db.OpenIndexDatabase(controller->databasePath(), &error)) << error.toStdString();
+        db.readPages([&](const StoredPage &p) {
+            out[p.fileName] = {p.fileId, p.title};
+            return true;
+        }, &error);
+        return out;
+    }
+
+    AppFixture f;
+    QString site;
+    std::unique_ptr<IndexingController> controller;
+};
+
+} // namespace
+
+TEST_F(FolderProject, IndexesListedFilesThenOnlyWhatChanged)
+{
+    EXPECT_EQ(run(), 3);
+    std::map<QByteArray, Page> first = pages();
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first["index.html"].title, "Home page");
+    EXPECT_EQ(first["docs/a.htm"].title, "Document A");
+    EXPECT_TRUE(first.count("docs/b.txt"));
+    EXPECT_TRUE(f.app->log().text().contains("Indexing finished -  3 file(s) have been indexed"));
+    // The folder is remembered (and saved) so that the next start works incrementally.
+    EXPECT_EQ(f.app->options().IndexedOneFolderUrl, site.toUtf8());
+    EXPECT_TRUE(readFile(f.projectsDir() + "folder/Options.ini").contains("IndexedOneFolderUrl=" + site.toUtf8()));
+    EXPECT_EQ(f.app->options().ReplaceURL, site.toUtf8());
+
+    // Unchanged content with a new text but the old time is not read again; a
+    // changed file keeps its FileID; a removed one goes; a new one comes.
+    const qint64 old = 1700000000;
+    touch("index.html", old);
+    EXPECT_EQ(run(), 3);
+    first = pages();
+    write("index.html", "<title>Home page, not read</title>");
+    touch("index.html", old);
+    write("docs/a.htm", "<title>Document A, changed</title>");
+    touch("docs/a.htm", old + 100);
+    QFile::remove(site + "docs/b.txt");
+    write("new.html", "<title>New page</title>");
+
+    f.restart();
+    controller = std::make_unique<IndexingController>(*f.app);
+    f.app->setIndexing(controller.get());
+    f.app->projects().FillProjectList();
+    f.app->projects().SelectProjectByName("folder");
+    EXPECT_EQ(run(), 3);
+    const std::map<QByteArray, Page> second = pages();
+    EXPECT_EQ(second.size(), 3u);
+    EXPECT_EQ(second.at("index.html").title, "Home page");
+    EXPECT_EQ(second.at("index.html").id, first["index.html"].id);
+    EXPECT_EQ(second.at("docs/a.htm").title, "Document A, changed");
+    EXPECT_EQ(second.at("docs/a.htm").id, first["docs/a.htm"].id);
+    EXPECT_FALSE(second.count("docs/b.txt"));
+    EXPECT_EQ(second.at("new.html").title, "New page");
+
+    // Re-index all reads everything again.
+    EXPECT_EQ(run(true), 3);
+    EXPECT_EQ(pages().at("index.html").title, "Home page, not read");
+}
+
+TEST_F(FolderProject, ADamagedDatabaseIsReportedAndReplaced)
+{
+    EXPECT_EQ(run(), 3);
+    writeFile(controller->databasePath(), QByteArray(4096, 'x'));
+    EXPECT_EQ(run(), 3);
+    EXPECT_EQ(pages().size(), 3u);
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(f.dialogs.messages[0].text.startsWith("Connect to database")) << f.dialogs.messages[0].text.toStdString();
+}
+
+TEST_F(FolderProject, NothingToIndexIsAMessageAndNoRun)
+{
+    f.app->options().OneFolderUrl.clear();
+    EXPECT_FALSE(controller->StartIndexing(false));
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messages[0].text, "Please input websites or folders in the \"Files\" page first.");
+    EXPECT_FALSE(controller->isIndexing());
+}
+
+TEST_F(FolderProject, StoppingEndsTheRunEarlyAndStillReports)
+{
+    for (int i = 0; i < 300; ++i)
+        write(QStringLiteral("many/page%1.html").arg(i), "<title>Many</title>" + QByteArray(2000, 'w'));
+    QSignalSpy finished(controller.get(), &IndexingController::indexingFinished);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    controller->StopIndexing();
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_LT(finished.first().first().toInt(), 303);
+    EXPECT_FALSE(controller->isIndexing());
+}
