@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -36,7 +37,8 @@ struct FolderEntries
 
 // The entries of a folder, files and sub-folders apart, each in name order so
 // that a run lists its pages the same way every time. A link counts as what it
-// points to; a broken link is left out.
+// points to. Everything that is not a folder is a file here, broken links and
+// special files too: the indexer reports those when their type is listed.
 bool listFolder(const QByteArray &folder, FolderEntries &entries, int *error)
 {
     DIR *dir = ::opendir(folder.constData());
@@ -50,11 +52,9 @@ bool listFolder(const QByteArray &folder, FolderEntries &entries, int *error)
             continue;
         const QByteArray full = folder + name;
         struct stat info;
-        if (::stat(full.constData(), &info) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode))
+        if (::stat(full.constData(), &info) == 0 && S_ISDIR(info.st_mode))
             entries.folders.push_back(full);
-        else if (S_ISREG(info.st_mode))
+        else if (::lstat(full.constData(), &info) == 0)
             entries.files.push_back(full);
     }
     ::closedir(dir);
@@ -122,6 +122,8 @@ void CIndexFolderThread::run()
             m_folder = withTrailingSlash(folder);
             m_url = url;
             m_folderFilesCounted = 0;
+            // An entry inside an earlier one is walked again under its own address.
+            m_foldersSeen.clear();
             if (IndexFolderTree(m_folder) == Walk::Stop)
                 break;
         }
@@ -165,6 +167,8 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFolderTree(QByteArray path)
     if (files == Walk::Stop)
         return Walk::Stop;
     for (const QByteArray &folder : entries.folders) {
+        if (m_stopRequested.load())
+            return Walk::Stop;
         if (atFolderLimit())
             return Walk::Limit;
         if (IndexFolderTree(folder) == Walk::Stop)
@@ -210,6 +214,11 @@ bool CIndexFolderThread::indexFile(const QByteArray &fullPath, DocumentType type
         Q_EMIT ErrorText(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
+    if (!S_ISREG(info.st_mode)) {
+        // A named pipe would block the reader and a device would never end.
+        Q_EMIT ErrorText(QStringLiteral("%1: not a regular file").arg(path));
+        return false;
+    }
     const int size = std::max(1, int((quint64(info.st_size) & 0xffffffffu) / 1000));
     const qint64 fileTime = qint64(info.st_mtime);
 
@@ -238,7 +247,11 @@ bool CIndexFolderThread::indexFile(const QByteArray &fullPath, DocumentType type
     QByteArray text;
     DocumentProperties properties;
     bool stored = false;
-    if (m_reader.ReadDocumentText(path, type, m_settings.IndexStrategy, text, properties)) {
+    if (QFile::encodeName(path) != fullPath) {
+        // The reader opens files by their decoded name, which would be another one.
+        Q_EMIT ErrorText(QStringLiteral("%1: the file name is not valid in the system's character set")
+                                 .arg(path));
+    } else if (m_reader.ReadDocumentText(path, type, m_settings.IndexStrategy, text, properties)) {
         ExtractedPage extracted;
         const QByteArray defaultTitle = url.mid(url.lastIndexOf('/') + 1);
         m_pageText.ParsePage(text, type, defaultTitle, extracted);
