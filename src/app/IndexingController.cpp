@@ -206,6 +206,8 @@ bool IndexingController::StartIndexing(bool reIndexAll)
         return false;
     }
 
+    if (m_reIndexAll && !m_database.beginBulkLoad(&error))
+        m_app.logError(error);
     m_indexingIdle = 0;
     m_indexFiles.clear();
     if (options.IndexSiteNumMode == 0 && options.CheckReplacePath == 0)

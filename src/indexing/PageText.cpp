@@ -29,10 +29,13 @@ void appendSpace(QByteArray &text)
         text += ' ';
 }
 
-bool startsWithAt(QByteArrayView text, qsizetype pos, const char *word)
+// Runs for every byte of a page: the first byte decides most calls.
+template <qsizetype N>
+bool startsWithAt(QByteArrayView text, qsizetype pos, const char (&word)[N])
 {
-    const auto len = qsizetype(std::strlen(word));
-    return pos >= 0 && pos + len <= text.size() && text.sliced(pos, len) == QByteArrayView(word);
+    constexpr qsizetype len = N - 1;
+    return pos >= 0 && pos + len <= text.size() && text[pos] == word[0]
+           && std::memcmp(text.data() + pos, word, size_t(len)) == 0;
 }
 
 // Backslashes doubled, double quotes and dollar signs blanked: safe inside a

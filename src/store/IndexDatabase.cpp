@@ -20,6 +20,10 @@ namespace vexora {
 
 namespace {
 
+constexpr char kCreateWordIndex[]
+    = "CREATE INDEX IF NOT EXISTS WordList_Word ON WordList (Word, FileID)";
+
+
 QString arg(const char *format, const QString &detail)
 {
     return QString::fromUtf8(format).arg(detail);
@@ -197,10 +201,32 @@ bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
                 .arg(schema)
                 .arg(kIndexSchemaVersion),
             error);
+    // A write-ahead log makes the batches of an indexing run cheap and keeps
+    // the file whole when the program is killed; the larger page cache keeps
+    // the word index in memory while a site is taken in.
+    execute(m_db, "PRAGMA journal_mode = WAL", nullptr);
+    execute(m_db, "PRAGMA synchronous = NORMAL", nullptr);
+    execute(m_db, "PRAGMA cache_size = -32768", nullptr);
+    // A run that filled an empty index was killed before it put the word
+    // index back: it is made again here.
+    if (!execute(m_db, kCreateWordIndex, &detail))
+        return reportOpenFailure(recordsetFailure, detail, error);
     m_statements = std::make_unique<Statements>();
     if (!m_statements->prepare(m_db, &detail))
         return reportOpenFailure(recordsetFailure, detail, error);
     return true;
+}
+
+bool IndexDatabase::beginBulkLoad(QString *error)
+{
+    // Words of a whole site go in far faster without their sorted index, which
+    // is built once at the end from all rows.
+    return m_db && execute(m_db, "DROP INDEX IF EXISTS WordList_Word", error);
+}
+
+bool IndexDatabase::finishBulkLoad(QString *error)
+{
+    return m_db && execute(m_db, kCreateWordIndex, error);
 }
 
 void IndexDatabase::CloseIndexDatabase()
@@ -209,6 +235,7 @@ void IndexDatabase::CloseIndexDatabase()
         return;
     if (!sqlite3_get_autocommit(m_db))
         execute(m_db, "COMMIT", nullptr);
+    execute(m_db, kCreateWordIndex, nullptr);
     m_statements.reset();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -375,11 +402,23 @@ bool IndexDatabase::RemoveUnvisitedAndCompact(
         send(report.error, arg("Commit to database failure!\n%1", detail));
     if (!execute(m_db, "DELETE FROM IndexData WHERE Visited = 0", &detail))
         send(report.error, arg("Delete record from database failure!\n%1", detail));
+    if (!finishBulkLoad(&detail))
+        send(report.error, detail);
+    // A file without free pages (nothing was removed or rewritten) is as
+    // compact as it gets: copying it again would only cost time.
+    bool hasFreePages = true;
+    {
+        SqliteStatement freePages;
+        if (freePages.prepare(m_db, "PRAGMA freelist_count", &detail) && freePages.step() == SQLITE_ROW)
+            hasFreePages = freePages.int64(0) > 0;
+    }
     const QString databasePath = m_path;
     CloseIndexDatabase();
 
     send(report.output,
         QStringLiteral("%1...").arg(translator.Translate("Compress the indexed data")));
+    if (!hasFreePages)
+        return true;
     const QString tempPath
         = QFileInfo(databasePath).dir().filePath(QLatin1String(kCompactTempFile));
     if (QFileInfo::exists(tempPath))

@@ -93,6 +93,12 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }
 
+    // Around a run that fills an empty index: the sorted word index is dropped
+    // and made again from all rows at the end (also by Close, and by the next
+    // open after a killed run).
+    bool beginBulkLoad(QString *error);
+    bool finishBulkLoad(QString *error);
+
     bool beginTransaction(QString *error);
     bool commitTransaction(QString *error);
     bool inTransaction() const;
