@@ -96,6 +96,12 @@ IndexingController::~IndexingController()
         // Nobody is left to answer its notices: let it run out without waiting.
         m_folderThread->disconnect(this);
         m_folderThread->requestStop();
+        {
+            // Unblock an indexer that waits for room in a full queue.
+            std::lock_guard lock(m_progressMutex);
+            m_progress.clear();
+        }
+        m_progressShown.notify_all();
         m_folderThread->wait();
     }
     m_database.CloseIndexDatabase();
@@ -233,19 +239,62 @@ void IndexingController::startFolderThread(const QByteArray &folder)
     m_folderThread = std::make_unique<CIndexFolderThread>(std::move(settings), m_database,
                                                           m_app.translator(), m_converter);
     CIndexFolderThread *thread = m_folderThread.get();
-    const auto blocking = Qt::BlockingQueuedConnection;
+    // The reports are taken on the indexer's own thread and queued in order.
+    const auto direct = Qt::DirectConnection;
     connect(thread, &CIndexFolderThread::OutputText, this,
-            [this](const QString &text) { m_app.log().OutputLog(text); }, blocking);
+            [this](const QString &text) { queueProgress({Progress::Line, text}); }, direct);
     connect(thread, &CIndexFolderThread::ErrorText, this,
-            [this](const QString &text) { m_app.logError(text); }, blocking);
-    connect(thread, &CIndexFolderThread::Message, this,
-            [this](const QString &text) { m_app.dialogs().message(text); }, blocking);
+            [this](const QString &text) { queueProgress({Progress::Error, text}); }, direct);
     connect(thread, &CIndexFolderThread::IndexRowUpdate, this,
-            [this](const QString &path, int row, int action) { m_indexFiles.update(path, row, action); },
-            blocking);
+            [this](const QString &path, int row, int action) {
+                queueProgress({Progress::Row, path, row, action});
+            },
+            direct);
+    // A message box waits for the user: what came before it is shown first.
+    connect(thread, &CIndexFolderThread::Message, this,
+            [this](const QString &text) {
+                showProgress();
+                m_app.dialogs().message(text);
+            },
+            Qt::BlockingQueuedConnection);
     connect(thread, &CIndexFolderThread::IndexingFinished, this,
             &IndexingController::onIndexingFinished, Qt::QueuedConnection);
+    m_progressTimer.setInterval(50);
+    connect(&m_progressTimer, &QTimer::timeout, this, &IndexingController::showProgress,
+            Qt::UniqueConnection);
+    m_progressTimer.start();
     thread->start();
+}
+
+void IndexingController::queueProgress(Progress item)
+{
+    constexpr size_t kMostPending = 4096;
+    std::unique_lock lock(m_progressMutex);
+    m_progressShown.wait(lock, [this] { return m_progress.size() < kMostPending; });
+    m_progress.push_back(std::move(item));
+}
+
+void IndexingController::showProgress()
+{
+    std::vector<Progress> items;
+    {
+        std::lock_guard lock(m_progressMutex);
+        items.swap(m_progress);
+    }
+    m_progressShown.notify_all();
+    for (const Progress &item : items) {
+        switch (item.kind) {
+        case Progress::Line:
+            m_app.log().OutputLog(item.text);
+            break;
+        case Progress::Error:
+            m_app.logError(item.text);
+            break;
+        case Progress::Row:
+            m_indexFiles.update(item.text, item.row, item.action);
+            break;
+        }
+    }
 }
 
 void IndexingController::StopIndexing()
@@ -260,6 +309,8 @@ void IndexingController::onIndexingFinished(int filesIndexed)
         m_folderThread->wait();
         m_folderThread.reset();
     }
+    m_progressTimer.stop();
+    showProgress();
     const ProjectOptions &options = m_app.options();
     IndexDatabaseReport report;
     report.output = [this](const QString &text) { m_app.log().OutputLog(text); };

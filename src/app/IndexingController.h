@@ -5,8 +5,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vexora {
@@ -76,11 +79,30 @@ private:
     bool openDatabase();
     void startFolderThread(const QByteArray &folder);
 
+    // What the indexer reports while it works: log lines, error lines and row
+    // changes. They wait here, in order, until the main thread shows them: every
+    // 50 ms, before a message box, and at the end of the run. The indexer waits
+    // only when it is far ahead, so a site of small pages is not slowed down by
+    // a round trip to the main thread for every line.
+    struct Progress
+    {
+        enum Kind { Line, Error, Row } kind;
+        QString text;
+        int row = 0;
+        int action = 0;
+    };
+    void queueProgress(Progress item); // on the indexer's thread
+    void showProgress();               // on the main thread
+
     VexoraApp &m_app;
     DocumentConverter *m_converter = nullptr;
     IndexDatabase m_database;
     IndexFilesModel m_indexFiles;
     std::unique_ptr<index::indexfolder::CIndexFolderThread> m_folderThread;
+    std::mutex m_progressMutex;
+    std::condition_variable m_progressShown;
+    std::vector<Progress> m_progress;
+    QTimer m_progressTimer;
     int m_indexKind = 1;
     int m_indexingIdle = 1;
     bool m_reIndexAll = false;
