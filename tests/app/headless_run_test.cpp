@@ -108,3 +108,20 @@ TEST_F(HeadlessProgram, UnattendedRunReportsEveryProjectAndNeverWaitsForAnAnswer
     EXPECT_EQ(test::readFile(home.file(QStringLiteral("user/Projects/site1/Options.ini"))),
               "[Customize]\nProjectID=right\n");
 }
+
+TEST_F(HeadlessProgram, AFolderProjectIsIndexedAndTheRunSucceeds)
+{
+    home.write(QStringLiteral("site/index.html"), "<title>Bakery</title>sourdough bread");
+    home.write(QStringLiteral("site/cakes/lemon.htm"), "<title>Lemon cake</title>lemon");
+    makeProject(QStringLiteral("shop"), "[Files]\nOneFolderUrl=" + home.file(QStringLiteral("site")).toUtf8()
+                                            + "\n[Index Advanced]\nAutoBuildSearch=0\n");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const Result r = this->run({QStringLiteral("-i:shop")});
+        EXPECT_EQ(r.status, 0) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String("Indexing finished -  2 file(s) have been indexed")))
+            << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"shop\" finished")));
+    }
+    EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("user/Projects/shop/IndexData.db"))));
+}
