@@ -78,6 +78,8 @@ int runHeadless(const QStringList &arguments, const ProgramFolders &folders, con
     app.initialize();
 
     IndexingController indexing(app);
+    indexing.indexFiles().setKeepRows(false);
+    app.log().setKeepText(false);
     app.setIndexing(&indexing);
 
     bool closed = false;

@@ -21,6 +21,8 @@ void IndexFilesModel::clear()
 
 void IndexFilesModel::update(const QString &page, int row, int action)
 {
+    if (!m_keepRows)
+        return;
     const int index = row - 1;
     if (action == 0) {
         if (index < 0 || index > int(m_rows.size()))

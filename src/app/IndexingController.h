@@ -32,6 +32,8 @@ public:
         int state = 0; // 1 indexing, 2 indexed, 3 failure
     };
 
+    // Without a window the rows are not kept: only the signals tell of them.
+    void setKeepRows(bool keep) { m_keepRows = keep; }
     void clear();
     // action 0 adds a row, 1 to 3 set the state of the row with this number.
     void update(const QString &page, int row, int action);
@@ -43,6 +45,7 @@ Q_SIGNALS:
 
 private:
     std::vector<Row> m_rows;
+    bool m_keepRows = true;
 };
 
 // Runs one indexing of the open project at a time: prepares its index database,

@@ -26,6 +26,11 @@ void OutputLogModel::OutputLog(const QString &text, int mode, bool withTime)
         line += time;
     }
     m_text += QStringLiteral("\r\n");
+    if (!m_keepText) {
+        const qsizetype end = m_text.lastIndexOf(QStringLiteral("\r\n"), m_text.size() - 3);
+        if (end >= 0)
+            m_text.remove(0, end + 2);
+    }
     Q_EMIT written(line, mode);
 }
 

@@ -27,6 +27,9 @@ public:
     QStringList lines() const;
 
     void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }
+    // Without a window nothing shows the whole text: only the last line is kept
+    // (for replacing it), so a long run does not hold every line in memory.
+    void setKeepText(bool keep) { m_keepText = keep; }
 
 Q_SIGNALS:
     // One call of OutputLog: the text as written (time included) and its mode.
@@ -36,6 +39,7 @@ Q_SIGNALS:
 private:
     QString m_text;
     std::function<QTime()> m_clock;
+    bool m_keepText = true;
 };
 
 } // namespace vexora

@@ -206,7 +206,7 @@ bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
     // the word index in memory while a site is taken in.
     execute(m_db, "PRAGMA journal_mode = WAL", nullptr);
     execute(m_db, "PRAGMA synchronous = NORMAL", nullptr);
-    execute(m_db, "PRAGMA cache_size = -32768", nullptr);
+    execute(m_db, "PRAGMA cache_size = -16384", nullptr);
     // A run that filled an empty index was killed before it put the word
     // index back: it is made again here.
     if (!execute(m_db, kCreateWordIndex, &detail))

@@ -51,3 +51,18 @@ TEST(OutputLog, TellsListenersWhatWasWritten)
     EXPECT_EQ(cleared.size(), 1);
     EXPECT_TRUE(log.text().isEmpty());
 }
+
+TEST(OutputLog, WithoutKeepingTheTextOnlyTheLastLineStays)
+{
+    OutputLogModel log;
+    log.setKeepText(false);
+    QSignalSpy written(&log, &OutputLogModel::written);
+    for (int i = 0; i < 1000; ++i)
+        log.OutputLog(QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(log.text(), "line 999\r\n");
+    log.OutputLog("replaced", OutputLogModel::ReplaceLast);
+    EXPECT_EQ(log.text(), "replaced\r\n");
+    log.OutputLog("two\r\nparts");
+    EXPECT_EQ(log.text(), "parts\r\n");
+    EXPECT_EQ(written.size(), 1002); // every line still reaches the listeners
+}
