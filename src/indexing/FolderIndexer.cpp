@@ -31,7 +31,7 @@ QString pathText(const QByteArray &path)
 
 struct FolderEntries
 {
-    std::vector<QByteArray> files;
+    std::vector<FolderFile> files;
     std::vector<QByteArray> folders;
 };
 
@@ -52,13 +52,20 @@ bool listFolder(const QByteArray &folder, FolderEntries &entries, int *error)
             continue;
         const QByteArray full = folder + name;
         struct stat info;
-        if (::stat(full.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        const bool found = ::stat(full.constData(), &info) == 0;
+        const int statError = found ? 0 : errno;
+        if (found && S_ISDIR(info.st_mode)) {
             entries.folders.push_back(full);
-        else if (::lstat(full.constData(), &info) == 0)
-            entries.files.push_back(full);
+        } else if (found) {
+            entries.files.push_back({full, 0, S_ISREG(info.st_mode), qint64(info.st_size),
+                                     qint64(info.st_mtime)});
+        } else if (::lstat(full.constData(), &info) == 0) {
+            entries.files.push_back({full, statError});
+        }
     }
     ::closedir(dir);
-    std::sort(entries.files.begin(), entries.files.end());
+    std::sort(entries.files.begin(), entries.files.end(),
+              [](const FolderFile &a, const FolderFile &b) { return a.path < b.path; });
     std::sort(entries.folders.begin(), entries.folders.end());
     return true;
 }
@@ -178,9 +185,10 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFolderTree(QByteArray path)
 }
 
 CIndexFolderThread::Walk CIndexFolderThread::IndexFilesInFolder(const QByteArray &,
-                                                                 const std::vector<QByteArray> &files)
+                                                                 const std::vector<FolderFile> &files)
 {
-    for (const QByteArray &fullPath : files) {
+    for (const FolderFile &file : files) {
+        const QByteArray &fullPath = file.path;
         if (IsOnNoIndexList(fullPath))
             continue;
         if (m_stopRequested.load())
@@ -196,31 +204,31 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFilesInFolder(const QByteArray
                 continue;
             name.type = DocumentType(m_settings.IndexNoTypeAs);
         }
-        indexFile(fullPath, name.type);
+        indexFile(file, name.type);
     }
     return Walk::Go;
 }
 
-bool CIndexFolderThread::indexFile(const QByteArray &fullPath, DocumentType type)
+bool CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
 {
+    const QByteArray &fullPath = file.path;
     const QString path = pathText(fullPath);
     Q_EMIT OutputText(m_translator.Translate("Indexing") + QStringLiteral("..."));
     Q_EMIT OutputText(path);
 
     const QByteArray url = FolderUrl(fullPath, m_folder, m_settings.IndexSiteNumMode == 0, m_url);
-    struct stat info;
-    if (::stat(fullPath.constData(), &info) != 0) {
-        // Removed since the folder was listed.
-        Q_EMIT ErrorText(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (file.statError != 0) {
+        // A broken link, or removed since the folder was listed.
+        Q_EMIT ErrorText(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(file.statError))));
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!file.regular) {
         // A named pipe would block the reader and a device would never end.
         Q_EMIT ErrorText(QStringLiteral("%1: not a regular file").arg(path));
         return false;
     }
-    const int size = std::max(1, int((quint64(info.st_size) & 0xffffffffu) / 1000));
-    const qint64 fileTime = qint64(info.st_mtime);
+    const int size = std::max(1, int((quint64(file.size) & 0xffffffffu) / 1000));
+    const qint64 fileTime = file.modified;
 
     QString error;
     const PageLookup lookup = m_database.FindPageRecord(url, fileTime, m_settings.reIndexAll, &error);

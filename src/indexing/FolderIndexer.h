@@ -43,6 +43,16 @@ struct FolderIndexSettings
     int pagesPerCommit = 64;
 };
 
+// A file of a folder as the walk found it: what stat() said when it was listed.
+struct FolderFile
+{
+    QByteArray path;
+    int statError = 0; // errno of stat(), for a broken link
+    bool regular = false;
+    qint64 size = 0;
+    qint64 modified = 0; // seconds since the epoch
+};
+
 // Turns a file below an indexed folder into the address it is stored under: in
 // one-folder mode the path without the folder, in list mode the folder replaced
 // by its web address; backslashes become slashes.
@@ -82,8 +92,8 @@ private:
     enum class Walk { Go, Limit, Stop };
 
     Walk IndexFolderTree(QByteArray path);
-    Walk IndexFilesInFolder(const QByteArray &path, const std::vector<QByteArray> &files);
-    bool indexFile(const QByteArray &fullPath, DocumentType type);
+    Walk IndexFilesInFolder(const QByteArray &path, const std::vector<FolderFile> &files);
+    bool indexFile(const FolderFile &file, DocumentType type);
     bool IsOnNoIndexList(const QByteArray &path) const;
     bool atFolderLimit() const;
     void commitIfDue(bool force);
