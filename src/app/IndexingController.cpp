@@ -162,7 +162,7 @@ bool IndexingController::openDatabase()
 
 bool IndexingController::StartIndexing(bool reIndexAll)
 {
-    if (!m_app.ProjectOpen() || !isIndexingIdle())
+    if (!m_app.ProjectOpen() || isIndexing())
         return false;
     m_app.projects().Save();
     const QString database = databasePath();
@@ -174,24 +174,18 @@ bool IndexingController::StartIndexing(bool reIndexAll)
     m_reIndexAll = reIndexAll;
 
     ProjectOptions &options = m_app.options();
-    QByteArray folder;
+    bool nothingToIndex;
     if (options.IndexSiteNumMode == 0) {
-        const QByteArray source = options.OneFolderUrl;
-        if (source.isEmpty()) {
-            m_app.dialogs().message(
-                    m_app.Translate("Please input websites or folders in the \"Files\" page first."));
-            return false;
-        }
-        m_indexKind = isLocalPath(source) ? 1 : 0;
-        folder = source;
+        nothingToIndex = options.OneFolderUrl.isEmpty();
+        m_indexKind = isLocalPath(options.OneFolderUrl) ? 1 : 0;
     } else {
         m_indexKind = options.MultipleSitesMode;
-        const bool empty = m_indexKind == 0 ? options.IndexWebsites.empty() : options.IndexFolders.empty();
-        if (empty) {
-            m_app.dialogs().message(
-                    m_app.Translate("Please input websites or folders in the \"Files\" page first."));
-            return false;
-        }
+        nothingToIndex = m_indexKind == 0 ? options.IndexWebsites.empty() : options.IndexFolders.empty();
+    }
+    if (nothingToIndex) {
+        m_app.dialogs().message(
+                m_app.Translate("Please input websites or folders in the \"Files\" page first."));
+        return false;
     }
     if (m_indexKind == 0) {
         m_app.logError(QStringLiteral("Indexing web sites is not available in this build."));
@@ -218,25 +212,22 @@ bool IndexingController::StartIndexing(bool reIndexAll)
         m_app.logError(error);
     m_indexingIdle = 0;
     m_indexFiles.clear();
+    const QByteArray replaceURL = options.ReplaceURL;
+    const QByteArray indexedFolder = options.IndexedOneFolderUrl;
     if (options.IndexSiteNumMode == 0 && options.CheckReplacePath == 0)
-        options.ReplaceURL = folder;
+        options.ReplaceURL = options.OneFolderUrl;
     options.IndexedOneFolderUrl = options.IndexSiteNumMode == 0 ? options.OneFolderUrl : QByteArray();
-    // Saved at once: otherwise the next start of the program would find the old
-    // value and index the folder again from nothing.
-    m_app.projects().Save();
-    startFolderThread(folder);
+    // Saved at once when they changed: otherwise the next start of the program
+    // would find the old folder and index it again from nothing.
+    if (options.ReplaceURL != replaceURL || options.IndexedOneFolderUrl != indexedFolder)
+        m_app.projects().Save();
+    startFolderThread();
     return true;
 }
 
-bool IndexingController::isIndexingIdle() const
-{
-    return m_indexingIdle == 1;
-}
-
-void IndexingController::startFolderThread(const QByteArray &folder)
+void IndexingController::startFolderThread()
 {
     FolderIndexSettings settings = folderSettings(m_app.options(), m_app.settings());
-    settings.folder = expandHome(folder);
     settings.reIndexAll = m_reIndexAll;
     m_folderThread = std::make_unique<CIndexFolderThread>(std::move(settings), m_database,
                                                           m_app.translator(), m_converter);

@@ -61,7 +61,6 @@ public:
     bool StartIndexing(bool reIndexAll) override;
     void StopIndexing() override;
     bool isIndexing() const override { return m_indexingIdle == 0; }
-    bool isIndexingIdle() const;
 
     // The converters of PDF and office documents; none means such files fail.
     void setDocumentConverter(DocumentConverter *converter) { m_converter = converter; }
@@ -80,7 +79,7 @@ private:
     // Replaces the database with an empty one made from the template.
     bool resetDatabase(const char *failureFormat);
     bool openDatabase();
-    void startFolderThread(const QByteArray &folder);
+    void startFolderThread();
 
     // What the indexer reports while it works: log lines, error lines and row
     // changes. They wait here, in order, until the main thread shows them: every
