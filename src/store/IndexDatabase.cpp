@@ -443,29 +443,15 @@ bool IndexDatabase::RemoveUnvisitedAndCompact(
     return true;
 }
 
-bool IndexDatabase::readPages(const std::function<bool(const StoredPage &)> &each, QString *error)
+bool IndexDatabase::readRows(
+    const char *sql, const std::function<bool(const SqliteStatement &)> &each, QString *error)
 {
     SqliteStatement read;
     QString detail = QStringLiteral("closed");
-    if (m_db
-        && read.prepare(m_db,
-            "SELECT FileID, FileName, LastModified, Title, Keywords, Description, "
-            "Text, Size, Links, Visited FROM IndexData ORDER BY FileID",
-            &detail)) {
+    if (m_db && read.prepare(m_db, sql, &detail)) {
         int rc;
         while ((rc = read.step()) == SQLITE_ROW) {
-            StoredPage page;
-            page.fileId = read.int64(0);
-            page.fileName = read.text(1);
-            page.lastModified = read.text(2);
-            page.title = read.text(3);
-            page.keywords = read.text(4);
-            page.description = read.text(5);
-            page.text = read.text(6);
-            page.size = int(read.int64(7));
-            page.links = splitLinks(read.text(8));
-            page.visited = int(read.int64(9));
-            if (!each(page))
+            if (!each(read))
                 return true;
         }
         if (rc == SQLITE_DONE)
@@ -477,25 +463,34 @@ bool IndexDatabase::readPages(const std::function<bool(const StoredPage &)> &eac
     return false;
 }
 
+bool IndexDatabase::readPages(const std::function<bool(const StoredPage &)> &each, QString *error)
+{
+    return readRows("SELECT FileID, FileName, LastModified, Title, Keywords, Description, "
+                    "Text, Size, Links, Visited FROM IndexData ORDER BY FileID",
+        [&](const SqliteStatement &read) {
+            StoredPage page;
+            page.fileId = read.int64(0);
+            page.fileName = read.text(1);
+            page.lastModified = read.text(2);
+            page.title = read.text(3);
+            page.keywords = read.text(4);
+            page.description = read.text(5);
+            page.text = read.text(6);
+            page.size = int(read.int64(7));
+            page.links = splitLinks(read.text(8));
+            page.visited = int(read.int64(9));
+            return each(page);
+        },
+        error);
+}
+
 bool IndexDatabase::readWords(const std::function<bool(const StoredWord &)> &each, QString *error)
 {
-    SqliteStatement read;
-    QString detail = QStringLiteral("closed");
-    if (m_db
-        && read.prepare(
-            m_db, "SELECT Word, FileID, Count FROM WordList ORDER BY Word, FileID", &detail)) {
-        int rc;
-        while ((rc = read.step()) == SQLITE_ROW) {
-            if (!each(StoredWord { read.text(0), read.int64(1), int(read.int64(2)) }))
-                return true;
-        }
-        if (rc == SQLITE_DONE)
-            return true;
-        detail = lastError(m_db);
-    }
-    if (error)
-        *error = arg("Read record from database failure!\n%1", detail);
-    return false;
+    return readRows("SELECT Word, FileID, Count FROM WordList ORDER BY Word, FileID",
+        [&](const SqliteStatement &read) {
+            return each(StoredWord { read.text(0), read.int64(1), int(read.int64(2)) });
+        },
+        error);
 }
 
 bool CompactDatabase(const QString &source, const QString &destination, QString *error)

@@ -13,6 +13,7 @@ struct sqlite3;
 
 namespace vexora {
 
+class SqliteStatement;
 class Translator;
 
 // The index of a project: IndexData.db in the project folder, made from the
@@ -130,6 +131,9 @@ public:
 private:
     struct Statements;
     bool reportOpenFailure(const char *format, const QString &detail, QString *error);
+    // Steps through the rows of a query; `each` returns false to stop early.
+    bool readRows(const char *sql, const std::function<bool(const SqliteStatement &)> &each,
+                  QString *error);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
