@@ -179,17 +179,23 @@ QByteArrayList HttpTestServer::requestedTargets() const
     return targets;
 }
 
-void HttpTestServer::acceptLoop()
+bool HttpTestServer::waitReadable(int fd) const
 {
     for (;;) {
-        pollfd fds[2] = { { m_listenFd, POLLIN, 0 }, { m_wakeRead, POLLIN, 0 } };
+        pollfd fds[2] = { { fd, POLLIN, 0 }, { m_wakeRead, POLLIN, 0 } };
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            return false;
         }
-        if (fds[1].revents != 0)
-            return;
+        // The wake pipe means the server is shutting down.
+        return fds[1].revents == 0;
+    }
+}
+
+void HttpTestServer::acceptLoop()
+{
+    while (waitReadable(m_listenFd)) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0)
             m_connections.emplace_back([this, fd] { serve(fd); });
@@ -220,13 +226,7 @@ bool HttpTestServer::readRequest(int fd, Request *request) const
     for (;;) {
         if (headerEnd >= 0 && data.size() >= headerEnd + 4 + bodyLength)
             break;
-        pollfd fds[2] = { { fd, POLLIN, 0 }, { m_wakeRead, POLLIN, 0 } };
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (fds[1].revents != 0)
+        if (!waitReadable(fd))
             return false;
         char buffer[8192];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -304,15 +304,7 @@ void HttpTestServer::answer(int fd, const Request &request, const Response &resp
 
 void HttpTestServer::waitForClose(int fd) const
 {
-    for (;;) {
-        pollfd fds[2] = { { fd, POLLIN, 0 }, { m_wakeRead, POLLIN, 0 } };
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents != 0)
-            return;
+    while (waitReadable(fd)) {
         char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n == 0 || (n < 0 && errno != EINTR))

@@ -77,6 +77,8 @@ private:
     Response responseFor(const QByteArray &target) const;
     void answer(int fd, const Request &request, const Response &response) const;
     void waitForClose(int fd) const;
+    // Waits until fd can be read; false when the server is being stopped.
+    bool waitReadable(int fd) const;
     void stop();
 
     int m_listenFd = -1;
