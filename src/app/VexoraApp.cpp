@@ -1,8 +1,8 @@
 #include "app/VexoraApp.h"
 
-#include "platform/CharsetTable.h"
 #include "app/Dialogs.h"
 #include "app/IndexingService.h"
+#include "platform/CharsetTable.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
