@@ -28,7 +28,7 @@ QString locateResources(const QString &programFile)
         if (QFileInfo(installed + QStringLiteral("/language")).isDir())
             return installed;
     }
-    return QStringLiteral(VEXORA_SOURCE_RESOURCES);
+    return QStringLiteral(VEXORA_BUILD_RESOURCES);
 }
 
 QString locateUserFolder()

@@ -24,7 +24,7 @@ struct ProgramFolders
     QString profileFile;    // the per-user profile
 
     // Resources: $VEXORA_RESOURCES, else <prefix>/share/vexora beside the installed
-    // program, else the source tree's resources/. User folder: $VEXORA_HOME, else
+    // program, else the resources staged in the build tree. User folder: $VEXORA_HOME, else
     // $XDG_DATA_HOME/vexora, else ~/.local/share/vexora. Profile:
     // $XDG_CONFIG_HOME/vexora/profile.ini, else ~/.config/vexora/profile.ini.
     static ProgramFolders locate(const QString &programFile);

@@ -30,7 +30,7 @@ protected:
         env.insert(QStringLiteral("VEXORA_HOME"), home.file(QStringLiteral("user")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
         env.insert(QStringLiteral("VEXORA_RESOURCES"),
-                   QStringLiteral(VEXORA_TEST_SOURCE_DIR "/resources"));
+                   QStringLiteral(VEXORA_TEST_RESOURCES));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("LC_ALL"));
         env.remove(QStringLiteral("LC_MESSAGES"));

@@ -6,7 +6,7 @@ namespace vexora::test {
 
 AppFixture::AppFixture(bool initialize)
 {
-    folders = ProgramFolders::at(QStringLiteral(VEXORA_TEST_SOURCE_DIR "/resources"),
+    folders = ProgramFolders::at(QStringLiteral(VEXORA_TEST_RESOURCES),
                                  m_home.file(QStringLiteral("user")),
                                  m_home.file(QStringLiteral("config/vexora/profile.ini")));
     locale = SystemLocale::fromName("en_US.UTF-8");

@@ -37,7 +37,7 @@ private:
     VexoraApp &m_app;
 };
 
-// A whole application in a scratch home: the shipped resources of the source
+// A whole application in a scratch home: the resources staged in the build
 // tree, a user folder and a profile of its own, dialogs answered by the test.
 class AppFixture
 {
