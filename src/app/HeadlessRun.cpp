@@ -5,19 +5,32 @@
 #include "platform/FileSystem.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace vexora {
 
 namespace {
 
+// Log lines come in bursts of thousands during a run: they are written at
+// once to a terminal, and otherwise (a crontab's log file) at least every
+// tenth of a second and at the end.
 void printLine(FILE *stream, QString line)
 {
+    static QElapsedTimer sinceFlush;
+    static const bool toTerminal = isatty(fileno(stdout)) != 0;
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QByteArray bytes = line.toLocal8Bit() + '\n';
+    if (stream != stdout)
+        std::fflush(stdout); // keeps the order of the two streams
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    if (stream != stdout || toTerminal || !sinceFlush.isValid() || sinceFlush.elapsed() >= 100) {
+        std::fflush(stream);
+        sinceFlush.start();
+    }
 }
 
 } // namespace
@@ -103,6 +116,7 @@ int runHeadless(const QStringList &arguments, const ProgramFolders &folders, con
             outcome += QStringLiteral(" (no such project in %1)").arg(app.settings().ProjectsDir);
         printLine(stdout, QStringLiteral("vexora: project \"%1\" %2").arg(entry.name, outcome));
     }
+    std::fflush(stdout);
     return app.autoRunExitStatus();
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexora {
@@ -67,8 +68,47 @@ sqlite3 *openFile(const QString &path, int flags, QString *detail)
 
 void removeJournals(const QString &databasePath)
 {
-    for (const char *suffix : { "-journal", "-wal", "-shm" })
+    for (const char *suffix : { "-journal", "-wal", "-shm", kClosedMarkSuffix })
         QFile::remove(databasePath + QLatin1String(suffix));
+}
+
+// Size and modification time of a file, to tell whether anything touched it.
+QByteArray fileStamp(const QString &path)
+{
+    struct stat st {};
+    if (::stat(nativePath(path).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec))
+           + ' ' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+}
+
+// After a clean close the file's stamp is noted beside it; the next open that
+// finds the same stamp, and no journal, skips reading the whole file through.
+void noteClosedCleanly(const QString &databasePath)
+{
+    const QByteArray stamp = fileStamp(databasePath);
+    if (stamp.isEmpty() || QFileInfo::exists(databasePath + QLatin1String("-wal"))
+        || QFileInfo::exists(databasePath + QLatin1String("-journal")))
+        return;
+    QFile mark(databasePath + QLatin1String(kClosedMarkSuffix));
+    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        mark.write(stamp);
+}
+
+// Whether the file is as the last clean close left it. The note is used once:
+// a run that is killed leaves none, so the next open checks the file.
+bool takeClosedCleanly(const QString &databasePath)
+{
+    const QString markPath = databasePath + QLatin1String(kClosedMarkSuffix);
+    QFile mark(markPath);
+    if (!mark.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray noted = mark.read(64);
+    mark.close();
+    QFile::remove(markPath);
+    return !noted.isEmpty() && noted == fileStamp(databasePath)
+           && !QFileInfo::exists(databasePath + QLatin1String("-wal"))
+           && !QFileInfo::exists(databasePath + QLatin1String("-journal"));
 }
 
 // Flushes a finished file to the disk before it replaces another by rename.
@@ -177,16 +217,19 @@ bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
         return connectFailed(detail);
     m_path = path;
 
-    // Reading the file finds one that is not a database or is damaged; a hot
-    // journal of a killed run is rolled back on the way.
+    // The first read finds a file that is not a database and rolls back a hot
+    // journal of a killed run. Unless the file is as a clean close left it,
+    // all of it is read through to find damage.
+    const bool closedCleanly = takeClosedCleanly(path);
     SqliteStatement check;
-    if (!check.prepare(m_db, "PRAGMA quick_check", &detail))
+    if (!check.prepare(m_db, closedCleanly ? "SELECT count(*) FROM sqlite_master" : "PRAGMA quick_check",
+                       &detail))
         return connectFailed(detail);
     int rc = check.step();
     if (rc != SQLITE_ROW)
         return connectFailed(lastError(m_db));
     const QByteArray verdict = check.text(0);
-    if (verdict != "ok")
+    if (!closedCleanly && verdict != "ok")
         return connectFailed(QString::fromUtf8(verdict));
 
     const char *recordsetFailure = "Create Recordset Instance failure!\n%1";
@@ -231,14 +274,22 @@ bool IndexDatabase::finishBulkLoad(QString *error)
 
 void IndexDatabase::CloseIndexDatabase()
 {
-    if (!m_db)
+    if (!m_db) {
+        m_trackingVisits = false;
+        m_visited.clear();
         return;
+    }
+    writeVisited(nullptr);
     if (!sqlite3_get_autocommit(m_db))
         execute(m_db, "COMMIT", nullptr);
     execute(m_db, kCreateWordIndex, nullptr);
     m_statements.reset();
-    sqlite3_close_v2(m_db);
+    const bool closed = sqlite3_close(m_db) == SQLITE_OK;
+    if (!closed)
+        sqlite3_close_v2(m_db);
     m_db = nullptr;
+    if (closed)
+        noteClosedCleanly(m_path);
 }
 
 bool IndexDatabase::beginTransaction(QString *error)
@@ -268,12 +319,50 @@ bool IndexDatabase::inTransaction() const
 
 bool IndexDatabase::ResetVisited(QString *error)
 {
-    QString detail = QStringLiteral("closed");
-    if (m_db && execute(m_db, "UPDATE IndexData SET Visited = 0 WHERE Visited <> 0", &detail))
+    if (!m_db) {
+        if (error)
+            *error = arg("Update record in database failure!\n%1", QStringLiteral("closed"));
+        return false;
+    }
+    // Updating a row rewrites all of it, long text included: the flags of the
+    // run are kept here and only the rows whose flag changes are written, when
+    // the run ends.
+    m_visited.clear();
+    m_trackingVisits = true;
+    return true;
+}
+
+bool IndexDatabase::writeVisited(QString *error)
+{
+    if (!m_trackingVisits)
         return true;
-    if (error)
+    m_trackingVisits = false;
+    QString detail;
+    bool ok = execute(m_db, "CREATE TEMP TABLE IF NOT EXISTS VisitedPages (FileID INTEGER PRIMARY KEY); "
+                            "DELETE FROM temp.VisitedPages", &detail);
+    if (ok) {
+        SqliteStatement add;
+        ok = add.prepare(m_db, "INSERT OR IGNORE INTO temp.VisitedPages (FileID) VALUES (?1)", &detail);
+        for (size_t i = 0; ok && i < m_visited.size(); ++i) {
+            add.reset();
+            add.bind(1, m_visited[i]);
+            ok = add.step() == SQLITE_DONE;
+        }
+        if (!ok && detail.isEmpty())
+            detail = lastError(m_db);
+    }
+    ok = ok && execute(m_db,
+                       "UPDATE IndexData SET Visited = 0 WHERE Visited <> 0 "
+                       "AND FileID NOT IN (SELECT FileID FROM temp.VisitedPages); "
+                       "UPDATE IndexData SET Visited = 1 WHERE Visited = 0 "
+                       "AND FileID IN (SELECT FileID FROM temp.VisitedPages); "
+                       "DROP TABLE temp.VisitedPages",
+                       &detail);
+    m_visited.clear();
+    m_visited.shrink_to_fit();
+    if (!ok && error)
         *error = arg("Update record in database failure!\n%1", detail);
-    return false;
+    return ok;
 }
 
 PageLookup IndexDatabase::FindPageRecord(
@@ -311,6 +400,10 @@ PageLookup IndexDatabase::FindPageRecord(
 bool IndexDatabase::MarkVisited(qint64 fileId, QString *error)
 {
     QString detail = QStringLiteral("closed");
+    if (m_db && m_trackingVisits) {
+        m_visited.push_back(fileId);
+        return true;
+    }
     if (m_db) {
         SqliteStatement &mark = m_statements->markVisited;
         mark.reset();
@@ -359,6 +452,8 @@ bool IndexDatabase::StorePage(
     const qint64 id = update ? fileId : sqlite3_last_insert_rowid(m_db);
     if (storedId)
         *storedId = id;
+    if (m_trackingVisits && page.visited)
+        m_visited.push_back(id);
 
     const auto wordsFailed = [&](const QString &detail) {
         if (error)
@@ -398,6 +493,12 @@ bool IndexDatabase::RemoveUnvisitedAndCompact(
         return true;
     }
     QString detail;
+    if (!writeVisited(&detail)) {
+        // Without the flags no row can be told to be stale: keep them all.
+        send(report.error, detail);
+        CloseIndexDatabase();
+        return false;
+    }
     if (inTransaction() && !execute(m_db, "COMMIT", &detail))
         send(report.error, arg("Commit to database failure!\n%1", detail));
     if (!execute(m_db, "DELETE FROM IndexData WHERE Visited = 0", &detail))
@@ -440,6 +541,7 @@ bool IndexDatabase::RemoveUnvisitedAndCompact(
                 .arg(tempPath, databasePath, reason));
         return false;
     }
+    noteClosedCleanly(databasePath);
     return true;
 }
 

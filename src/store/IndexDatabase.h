@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -22,6 +23,8 @@ inline constexpr char kIndexDatabaseFile[] = "IndexData.db";
 inline constexpr char kIndexSchemaFile[] = "IndexData.sql";
 // Compaction writes here first and then renames it to the database.
 inline constexpr char kCompactTempFile[] = "IndexDataVXR123.db";
+// Beside the database after a clean close: the file's size and time then.
+inline constexpr char kClosedMarkSuffix[] = "-closed";
 // PRAGMA user_version of the schema this program writes.
 inline constexpr int kIndexSchemaVersion = 1;
 
@@ -104,7 +107,9 @@ public:
     bool commitTransaction(QString *error);
     bool inTransaction() const;
 
-    // Every page row gets Visited 0.
+    // Every page row counts as not visited in this run: only pages marked, stored
+    // or updated from now on are visited. The flags are written to the Visited
+    // column when the run ends (RemoveUnvisitedAndCompact or Close).
     bool ResetVisited(QString *error);
     // With reIndexAll every page is new and nothing is read. A lookup that fails
     // sets *error to "Find record from database failure! %s" and returns new.
@@ -132,12 +137,16 @@ private:
     struct Statements;
     bool reportOpenFailure(const char *format, const QString &detail, QString *error);
     // Steps through the rows of a query; `each` returns false to stop early.
+    // Writes the visited flags of the run, touching only rows whose flag changes.
+    bool writeVisited(QString *error);
     bool readRows(const char *sql, const std::function<bool(const SqliteStatement &)> &each,
                   QString *error);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
     std::unique_ptr<Statements> m_statements;
+    bool m_trackingVisits = false;
+    std::vector<qint64> m_visited; // FileIDs visited in this run
 };
 
 // Compacts source into destination, only when the source exists and the

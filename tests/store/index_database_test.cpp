@@ -4,6 +4,7 @@
 #include "support/TempHome.h"
 
 #include <QFile>
+#include <QThread>
 #include <QFileInfo>
 
 #include <gmock/gmock.h>
@@ -462,6 +463,9 @@ TEST_F(IndexDatabaseTest, BadFilesAreReportedAndReplacedByTheTemplate)
         }
     }
     {
+        // Damage comes after the clean close, as it would on a disk: later than
+        // the file time's granularity, so the file no longer matches its note.
+        QThread::msleep(20);
         QFile f(damaged);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.seek(4096); // the second page: the first page of IndexData's tree
