@@ -112,6 +112,10 @@ GlobalSettings LoadGlobalSettings(const ProgramFolders &folders, const SystemLoc
         s.ProtectPassphrase = kDefaultPassphrase;
     s.VersionCheckURL = readText(profile, kCustomize, "VersionCheckURL",
                                  QString::fromLatin1(kDefaultVersionCheckUrl));
+    s.MakerWebsite = readText(profile, kCustomize, "MakerWebsite", QString::fromLatin1(kDefaultMakerWebsite));
+    s.SupportEmail = readText(profile, kCustomize, "SupportEmail", QString::fromLatin1(kDefaultSupportEmail));
+    s.MakerName = readText(profile, kCustomize, "MakerName", QString::fromLatin1(kDefaultMakerName));
+    s.WebSearchURL = readText(profile, kCustomize, "WebSearchURL", QString::fromLatin1(kDefaultWebSearchUrl));
 
     for (const OldLanguageName &old : kOldLanguageNames) {
         if (!s.LangFilePath.contains(QLatin1String(old.oldName)))
@@ -145,6 +149,10 @@ bool SaveGlobalSettings(const GlobalSettings &s, const ProgramFolders &folders, 
     writeText(profile, kCustomize, "LangFilePath", s.LangFilePath);
     profile.writeString(kCustomize, "ProtectPassphrase", s.ProtectPassphrase);
     writeText(profile, kCustomize, "VersionCheckURL", s.VersionCheckURL);
+    writeText(profile, kCustomize, "MakerWebsite", s.MakerWebsite);
+    writeText(profile, kCustomize, "SupportEmail", s.SupportEmail);
+    writeText(profile, kCustomize, "MakerName", s.MakerName);
+    writeText(profile, kCustomize, "WebSearchURL", s.WebSearchURL);
 
     // The profile holds the passphrase of stored passwords: owner only.
     return ini.save(error)

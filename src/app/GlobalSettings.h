@@ -12,6 +12,11 @@ class Dialogs;
 
 // Settings that hold for every project: "Settings.ini" in the data folder and the
 // values of the per-user profile.
+inline constexpr char kDefaultMakerWebsite[] = "https://vexora.example.org/";
+inline constexpr char kDefaultSupportEmail[] = "support@vexora.example.org";
+inline constexpr char kDefaultMakerName[] = "Vexora";
+inline constexpr char kDefaultWebSearchUrl[] = "https://www.google.com/search?q=";
+
 struct GlobalSettings
 {
     // Settings.ini
@@ -31,6 +36,13 @@ struct GlobalSettings
     QString LangFilePath;
     QByteArray ProtectPassphrase; // the passphrase of stored passwords
     QString VersionCheckURL;      // where the version information file is published
+    // What every generated search engine names: the maker's web site, support
+    // address and name (the "Powered by" line), and the web search that a
+    // search can be handed on to.
+    QString MakerWebsite;
+    QString SupportEmail;
+    QString MakerName;
+    QString WebSearchURL; // ends in "?q=" or another key, the words are appended
 };
 
 // The language file chosen on first start for a Windows language identifier;

@@ -49,6 +49,8 @@ TEST(GlobalSettings, DefaultsWhenNothingIsStored)
     EXPECT_EQ(g.LangFilePath, s.folders.languageFolder + "/"); // English: no file
     EXPECT_EQ(g.ProtectPassphrase, "dunvel");
     EXPECT_EQ(g.VersionCheckURL, "https://vexora.example.org/version.ini");
+    EXPECT_EQ(g.WebSearchURL, "https://www.google.com/search?q=");
+    EXPECT_EQ(g.MakerName, "Vexora");
 }
 
 TEST(GlobalSettings, FoldersFallBackAndGainASeparator)
@@ -120,6 +122,8 @@ TEST(GlobalSettings, SaveWritesBothStoresAndKeepsForeignLines)
     g.RunSearchURLASP = "http://host/s.asp";
     g.LangFilePath = s.folders.languageFolder + "/Svenska.ini";
     g.VersionCheckURL = "http://127.0.0.1:8080/v.ini";
+    g.WebSearchURL = "https://search.example/search?q=";
+    g.SupportEmail = "help@example.net";
     QString error;
     ASSERT_TRUE(SaveGlobalSettings(g, s.folders, &error)) << error.toStdString();
 
@@ -131,6 +135,8 @@ TEST(GlobalSettings, SaveWritesBothStoresAndKeepsForeignLines)
     EXPECT_EQ(back.RunSearchURLASP, "http://host/s.asp");
     EXPECT_EQ(back.LangFilePath, g.LangFilePath);
     EXPECT_EQ(back.VersionCheckURL, g.VersionCheckURL);
+    EXPECT_EQ(back.WebSearchURL, g.WebSearchURL);
+    EXPECT_EQ(back.SupportEmail, g.SupportEmail);
     const QByteArray settings = readFile(s.folders.dataFolder + "Settings.ini");
     EXPECT_TRUE(settings.startsWith("; kept\n[Mine]\nx=1\n[GlobalSettings]\nActAfterBuild=2\nProjectsDir="));
     EXPECT_EQ(QFileInfo(s.folders.profileFile).permissions() & QFileDevice::ReadOther, 0);
