@@ -30,8 +30,9 @@ CREATE TABLE WordList (
     FileID INTEGER NOT NULL,
     Count  INTEGER NOT NULL DEFAULT 0
 );
--- The search reads the words in order; a changed page's words are found by FileID.
-CREATE INDEX WordList_Word ON WordList (Word, FileID);
+-- The search engine builder reads the words in order straight from the index,
+-- which therefore holds the counts too; a changed page's words are found by FileID.
+CREATE INDEX WordList_Word ON WordList (Word, FileID, Count);
 CREATE INDEX WordList_FileID ON WordList (FileID);
 
 -- The words of a removed page go with it.

@@ -22,7 +22,7 @@ namespace vexora {
 namespace {
 
 constexpr char kCreateWordIndex[]
-    = "CREATE INDEX IF NOT EXISTS WordList_Word ON WordList (Word, FileID)";
+    = "CREATE INDEX IF NOT EXISTS WordList_Word ON WordList (Word, FileID, Count)";
 
 
 QString arg(const char *format, const QString &detail)
@@ -543,6 +543,17 @@ bool IndexDatabase::RemoveUnvisitedAndCompact(
     }
     noteClosedCleanly(databasePath);
     return true;
+}
+
+bool IndexDatabase::countRows(qint64 *pages, qint64 *words, QString *error)
+{
+    return readRows("SELECT (SELECT count(*) FROM IndexData), (SELECT count(*) FROM WordList)",
+                    [&](const SqliteStatement &row) {
+                        *pages = row.int64(0);
+                        *words = row.int64(1);
+                        return false;
+                    },
+                    error);
 }
 
 bool IndexDatabase::readRows(

@@ -128,6 +128,8 @@ public:
     bool RemoveUnvisitedAndCompact(
         bool autoCompressDB, const Translator &translator, const IndexDatabaseReport &report);
 
+    // The number of page rows and of word rows.
+    bool countRows(qint64 *pages, qint64 *words, QString *error);
     // The builder's reads: pages by FileID, words by Word and then FileID. `each` returns false to
     // stop early.
     bool readPages(const std::function<bool(const StoredPage &)> &each, QString *error);

@@ -162,8 +162,9 @@ TEST_F(IndexDatabaseTest, TemplateCarriesVersionTablesAndIndexes)
         MatchesRegex("SEARCH IndexData USING INDEX IndexData_FileName \\(FileName=\\?\\)"));
     EXPECT_THAT(plan("EXPLAIN QUERY PLAN DELETE FROM WordList WHERE FileID = 3"),
         MatchesRegex("SEARCH WordList USING (COVERING )?INDEX WordList_FileID .*"));
-    EXPECT_THAT(plan("EXPLAIN QUERY PLAN SELECT * FROM WordList ORDER BY Word, FileID"),
-        MatchesRegex("SCAN WordList USING INDEX WordList_Word"));
+    // The builder's walk over the words reads the index alone.
+    EXPECT_THAT(plan("EXPLAIN QUERY PLAN SELECT Word, FileID, Count FROM WordList ORDER BY Word, FileID"),
+        MatchesRegex("SCAN WordList USING COVERING INDEX WordList_Word"));
     EXPECT_EQ(raw.value("SELECT count(*) FROM IndexData"), "0");
 
     // A broken schema text leaves no file behind.
