@@ -1,0 +1,215 @@
+#include "generator/BuildSearch.h"
+
+#include "generator/SearchPage.h"
+#include "platform/FileSystem.h"
+#include "platform/Translator.h"
+
+#include <QFile>
+
+namespace vexora::build {
+
+namespace {
+
+int knownScriptType(int scriptType)
+{
+    return scriptType >= 0 && scriptType <= 2 ? scriptType : 0;
+}
+
+// Ends the build with a message box; what was written so far stays.
+bool fail(const BuildReport &report, const QString &message)
+{
+    report.Message(message);
+    return false;
+}
+
+} // namespace
+
+QString ScriptTypeName(int scriptType)
+{
+    static const char *const kNames[] = {"JS", "ASP", "PHP"};
+    return QString::fromLatin1(kNames[knownScriptType(scriptType)]);
+}
+
+QString SearchPageExtension(int scriptType)
+{
+    static const char *const kExtensions[] = {"html", "asp", "php"};
+    return QString::fromLatin1(kExtensions[knownScriptType(scriptType)]);
+}
+
+bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
+                       const BuildReport &report, QStringList *createdFiles)
+{
+    BuildSettings s = given;
+    s.ScriptType = knownScriptType(s.ScriptType);
+    // The parts of the build read these from their own settings.
+    s.webData.ScriptType = s.ScriptType;
+    s.script.ScriptType = s.ScriptType;
+    s.script.UseDatabaseSearch = s.UseDatabaseSearch;
+    s.script.DatabaseType = s.DatabaseType;
+    s.script.OutputWindowType = s.OutputWindowType;
+    s.script.OutPutTarget = s.OutPutTarget;
+    if (s.ScriptType == 1 && s.UseDatabaseSearch != 0 && s.DatabaseType == 0) {
+        // The ASP engine that reads an Access file cannot be made here: build the
+        // one that reads webdata.asp, which works on every ASP server.
+        report.Error(QStringLiteral("An Access database cannot be made on this system; the ASP "
+                                    "search engine is built without a database (webdata.asp)."));
+        s.UseDatabaseSearch = 0;
+        s.script.UseDatabaseSearch = 0;
+    }
+    const bool phpMySql = s.ScriptType == 2 && s.UseDatabaseSearch != 0 && s.DatabaseType == 1;
+    const QString typeName = ScriptTypeName(s.ScriptType);
+    const QString lowerName = typeName.toLower();
+    const QString pageName = QStringLiteral("search.") + SearchPageExtension(s.ScriptType);
+    const QString scripts = fs::withTrailingSeparator(s.scriptFolder);
+    QString output = fs::withTrailingSeparator(s.OutputPath);
+    output.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList files;
+
+    // The shipped sources this script type needs.
+    const QString firstSource = scripts + typeName + QStringLiteral("/searchfunc.js");
+    QStringList required;
+    if (s.ScriptType == 0 || s.ScriptType == 1)
+        required << firstSource;
+    if (s.ScriptType == 1)
+        required << scripts + QStringLiteral("ASP/searchfunc.asp")
+                 << scripts + QStringLiteral("ASP/access/searchfuncaccess.asp");
+    if (s.ScriptType == 2)
+        required << scripts + QStringLiteral("PHP/searchfunc.php")
+                 << scripts + QStringLiteral("PHP/mysql/searchfuncmysql.php")
+                 << scripts + QStringLiteral("PHP/mysql/installdb.php");
+    for (const QString &source : required) {
+        if (!fs::exists(source))
+            return fail(report, translator.TranslateKey(
+                                        "The system file is damaged!You must reinstall this software.",
+                                        "The system file is damaged!\nYou must reinstall this software."));
+    }
+
+    if (s.OutputPath.isEmpty() || !fs::isFolder(output))
+        return fail(report,
+                    QStringLiteral("%1 \"%2\" %3")
+                            .arg(translator.Translate("Output path"), s.OutputPath,
+                                 translator.Translate("does not exist! Please open 'Options' dialog and "
+                                                      "select 'Output' to set another output path to "
+                                                      "continue.")));
+
+    const QString templateFolder = fs::withTrailingSeparator(s.templateFolder) + typeName
+                                   + QLatin1Char('/') + QFile::decodeName(s.SelTemplateName);
+    const QString templatePage = templateFolder + QLatin1Char('/') + pageName;
+    if (!fs::exists(templatePage))
+        return fail(report,
+                    translator.TranslateKey(
+                            "Current selected template file is not existed!Please open 'Options' dialog "
+                            "and select 'Template' to select another template name to continue.",
+                            "Current selected template file is not existed!\nPlease open 'Options' "
+                            "dialog and select 'Template' to select another template name to "
+                            "continue."));
+
+    // The files of an earlier build, of any script type.
+    QStringList previous;
+    for (int type = 0; type <= 2; ++type) {
+        const QString lower = ScriptTypeName(type).toLower();
+        previous << QStringLiteral("searchfunc.") + lower << QStringLiteral("webdata.") + lower
+                 << QStringLiteral("search.") + SearchPageExtension(type);
+    }
+    previous << QStringLiteral("IndexData.mdb") << QStringLiteral("config.php")
+             << QStringLiteral("installdb.php") << QStringLiteral("readme.txt");
+    QString error;
+    for (const QString &name : previous) {
+        if (fs::exists(output + name) && !fs::removeFile(output + name, &error))
+            return fail(report, QStringLiteral("Delete file '%1' failure! \n%2").arg(output + name, error));
+    }
+
+    if (!fs::copyFolderContents(templateFolder, output, &error))
+        return fail(report, QStringLiteral("Copy file '%1' to '%2' failure! \n%3")
+                                    .arg(templateFolder, output, error));
+
+    const struct
+    {
+        const char *name;
+        bool keep;
+    } windowFiles[] = {
+            {"framesearch.html", s.OutputWindowType == 2},
+            {"result.html", s.OutputWindowType == 2 || s.OutputWindowType == 3},
+    };
+    for (const auto &file : windowFiles) {
+        const QString name = QString::fromLatin1(file.name);
+        if (!fs::exists(output + name))
+            continue;
+        if (file.keep)
+            files << name;
+        else if (!fs::removeFile(output + name, &error))
+            report.Error(QStringLiteral("Delete file '%1' failure! \n%2").arg(output + name, error));
+    }
+
+    SearchPageSettings page;
+    page.ScriptType = s.ScriptType;
+    page.OutputWindowType = s.OutputWindowType;
+    page.OutPutTarget = s.OutPutTarget;
+    page.UseDatabaseSearch = s.UseDatabaseSearch;
+    RewriteSearchPage(page, templatePage, output + pageName, report);
+    files << pageName;
+
+    const QString webData = QStringLiteral("webdata.") + lowerName;
+    WriteWebDataFile(s.webData, s.databasePath, output + webData, translator, report);
+    files << webData;
+
+    if (phpMySql) {
+        const QString installer = QStringLiteral("installdb.php");
+        if (!fs::copyFile(scripts + QStringLiteral("PHP/mysql/") + installer, output + installer,
+                          true, &error))
+            return fail(report, QStringLiteral("Copy file '%1' to '%2' failure! \n%3")
+                                        .arg(scripts + QStringLiteral("PHP/mysql/") + installer,
+                                             output + installer, error));
+        files << installer;
+        const QString readme = scripts + QStringLiteral("PHP/mysql/readme.dat");
+        if (fs::exists(readme) && !fs::copyFile(readme, output + QStringLiteral("readme.txt"), true, &error))
+            report.Error(QStringLiteral("Copy file '%1' to '%2' failure! \n%3")
+                                 .arg(readme, output + QStringLiteral("readme.txt"), error));
+        if (!WriteMySqlConfig(output, s.mySql, report))
+            return false;
+        files << QStringLiteral("config.php");
+    }
+
+    const QString scriptName = QStringLiteral("searchfunc.") + lowerName;
+    QFile script(output + scriptName);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Append))
+        return fail(report, QStringLiteral("Create file \"%1\" for write failure! Make sure you have "
+                                           "right to write the file.")
+                                    .arg(script.fileName()));
+    QFile source(firstSource);
+    if (s.ScriptType != 2 && !source.open(QIODevice::ReadOnly))
+        return fail(report,
+                    QStringLiteral("Open file \"%1\" failure! Please retry later.").arg(firstSource));
+    files << scriptName;
+    if (!WriteSearchScriptFile(script, s.ScriptType != 2 ? &source : nullptr, s.script, s.scriptFolder,
+                               report))
+        return false;
+    if (!script.flush() || script.error() != QFileDevice::NoError)
+        return fail(report, QStringLiteral("Create file \"%1\" for write failure! Make sure you have "
+                                           "right to write the file.")
+                                    .arg(script.fileName()));
+    script.close();
+    if (createdFiles)
+        *createdFiles = files;
+    return true;
+}
+
+CBuildSearchThread::CBuildSearchThread(BuildSettings settings, const Translator &translator,
+                                       QObject *parent)
+    : QThread(parent), m_settings(std::move(settings)), m_translator(translator)
+{
+}
+
+void CBuildSearchThread::run()
+{
+    BuildReport report;
+    report.log = [this](const QString &text) { Q_EMIT LogLine(text); };
+    report.error = [this](const QString &text) { Q_EMIT ErrorLine(text); };
+    report.message = [this](const QString &text) { Q_EMIT Message(text); };
+    report.progress = [this](int percent) { Q_EMIT Progress(percent); };
+    QStringList files;
+    if (BuildSearchEngine(m_settings, m_translator, report, &files))
+        Q_EMIT BuildingFinished(files);
+}
+
+} // namespace vexora::build

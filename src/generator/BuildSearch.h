@@ -1,0 +1,78 @@
+#pragma once
+
+#include "generator/BuildReport.h"
+#include "generator/SearchScript.h"
+#include "generator/WebData.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+namespace vexora {
+
+class Translator;
+
+namespace build {
+
+// What a build needs of the project, the program and the user's settings.
+struct BuildSettings
+{
+    QString scriptFolder;   // the shipped script sources
+    QString templateFolder; // the template sets, one folder per script type
+    QString databasePath;   // the project's index database
+    QString OutputPath;     // ends in "/"
+    QByteArray SelTemplateName = "Simple";
+    int ScriptType = 0; // 0 JavaScript, 1 ASP, 2 PHP
+    int UseDatabaseSearch = 0;
+    int DatabaseType = 0; // 0 Access, 1 MySQL
+    int OutputWindowType = 0;
+    QByteArray OutPutTarget;
+    // The settings of the parts; the build sets their script type, database
+    // and window fields from the ones above.
+    WebDataSettings webData;
+    SearchScriptSettings script;
+    MySqlSettings mySql;
+};
+
+// "JS", "ASP" or "PHP"; the extension of the search page ("html", "asp", "php").
+QString ScriptTypeName(int scriptType);
+QString SearchPageExtension(int scriptType);
+
+// Turns an indexed project into a search engine in its output folder: checks
+// the sources, the output folder and the template, clears the files of an
+// earlier build, copies the template, rewrites the search page, and writes the
+// web data, the MySQL files and the search script. Returns true when the build
+// completed; *createdFiles then lists the files made, relative to the output
+// folder. A build that ends early has shown why through report.message and
+// leaves what it wrote so far.
+bool BuildSearchEngine(const BuildSettings &settings, const Translator &translator,
+                       const BuildReport &report, QStringList *createdFiles);
+
+// A build on a thread of its own. Its notices are signals; connect them with
+// Qt::BlockingQueuedConnection, so that the build waits until each was shown.
+class CBuildSearchThread : public QThread
+{
+    Q_OBJECT
+public:
+    CBuildSearchThread(BuildSettings settings, const Translator &translator,
+                       QObject *parent = nullptr);
+
+Q_SIGNALS:
+    void LogLine(const QString &text);
+    void ErrorLine(const QString &text);
+    void Message(const QString &text);
+    void Progress(int percent);
+    // Only when the build completed.
+    void BuildingFinished(const QStringList &createdFiles);
+
+protected:
+    void run() override;
+
+private:
+    BuildSettings m_settings;
+    const Translator &m_translator;
+};
+
+} // namespace build
+} // namespace vexora

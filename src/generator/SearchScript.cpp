@@ -1,0 +1,314 @@
+#include "generator/SearchScript.h"
+
+#include "platform/CharsetTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+
+namespace vexora::build {
+
+namespace {
+
+enum ScriptKind { Js, Asp, Php };
+
+ScriptKind kindOf(int scriptType)
+{
+    return scriptType == 1 ? Asp : scriptType == 2 ? Php : Js;
+}
+
+const char *typeName(ScriptKind kind)
+{
+    return kind == Asp ? "ASP" : kind == Php ? "PHP" : "JS";
+}
+
+QByteArray num(int value)
+{
+    return QByteArray::number(value);
+}
+
+// Text mode: every line feed goes out as carriage return and line feed.
+void writeText(QIODevice &output, const QByteArray &text)
+{
+    QByteArray bytes = text;
+    output.write(bytes.replace("\n", "\r\n"));
+}
+
+// The lines of a source, each without its CR LF or LF.
+QByteArrayList readLines(QIODevice &source)
+{
+    QByteArrayList lines = source.readAll().split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast(); // the text after the last line break
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+// A value inside a double-quoted literal; PHP would also expand "$".
+QByteArray inDoubleQuotes(QByteArray value, ScriptKind kind)
+{
+    value.replace("\\", "\\\\").replace("\"", "\\\"");
+    if (kind == Php)
+        value.replace("$", "\\$");
+    return value;
+}
+
+QByteArray inSingleQuotes(QByteArray value)
+{
+    return value.replace("\\", "\\\\").replace("'", "\\'");
+}
+
+// The decoration HTML goes into one line: its line breaks, and any lone CR or
+// LF that would end the literal, are dropped.
+QByteArray decoration(QByteArray value, ScriptKind kind)
+{
+    value.replace("\r\n", "");
+    value.replace("\r", "").replace("\n", "");
+    return inDoubleQuotes(value, kind);
+}
+
+QByteArray colour(int color)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    QByteArray out = "#";
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int byte = (color >> shift) & 0xff;
+        out.append(kHex[byte >> 4]).append(kHex[byte & 15]);
+    }
+    return out;
+}
+
+QByteArray configurationBlock(const SearchScriptSettings &s, ScriptKind kind)
+{
+    const QByteArray p = kind == Php ? "$" : "";
+    const QByteArray array = kind == Php ? "array" : "new Array";
+    const auto text = [kind](const QByteArray &value) { return inDoubleQuotes(value, kind); };
+
+    QByteArray b;
+    if (kind == Asp)
+        b += "<script LANGUAGE=\"JavaScript\" RUNAT=\"Server\">\n\n";
+    else if (kind == Php)
+        b += "<?php \n\n";
+
+    b += "//Translate search result info into your language\n";
+    b += p + "StrYourSearch=\"" + text(s.TRANSLATEYourSearch) + "\"; //Your search\n";
+    b += p + "StrNewSearch=\"" + text(s.TRANSLATENewSearch) + "\"; //New Search\n";
+    b += p + "StrCloseWindow=\"" + text(s.TRANSLATECloseWindow) + "\"; //Close Window\n";
+    b += p + "StrFind=\"" + text(s.TRANSLATEFind) + "\"; //Find\n";
+    b += p + "StrItems=\"" + text(s.TRANSLATEItems) + "\"; //items\n";
+    b += p + "strResultPage=\"" + text(s.TRANSLATEResultPage) + "\"; //Result Page\n";
+    b += p + "strPrevious=\"" + text(s.TRANSLATEPrevious) + "\"; //Previous\n";
+    b += p + "strNext=\"" + text(s.TRANSLATENext) + "\"; //Next\n\n";
+
+    b += "//Options for the search engine\n";
+    b += p + "MatchingStrategy=" + num(s.MatchingStrategy)
+        + "; //0:Use all words,1:Use any words,2:Use exact phrase\n";
+    b += p + "SearchStrategy=" + num(s.SearchStrategy)
+        + "; //0:search all text,1:Search title,2:Search keywords,3:Search description,4:Search "
+          "File name\n";
+    b += p + "ItemsPerPage=" + num(s.OutputItemsPerPage)
+        + "; //Display how many items of search result on per page\n";
+    b += p + "MatchCaseSensitive=" + num(s.MatchCaseSensitive)
+        + "; //0:Not case sensitive,1:case sensitive\n";
+    b += p + "ResultLinkTarget=\"" + text(s.LinkTarget)
+        + "\"; //default value: \"\", can be \"_self\", \"_top\", \"_blank\", \"_parent\" or name "
+          "you defined\n";
+    if (kind == Js) {
+        b += p + "OutPutWindowType=" + num(s.OutputWindowType)
+            + "; //0:same window,1:new window,2:use frame,3:use iframe\n";
+        b += p + "OutPutNewWindowProperty=\"" + text(s.OutPutNewWinProp) + "\";\n";
+        b += p + "OutPutNewWindowOpenMode=" + num(s.OutPutNewWindowOpenMode)
+            + "; //0:Always open new window,1:Reuse the window opened\n";
+    }
+    b += p + "SearchFormFrame=\"" + text(s.SearchFormFrame) + "\"; //The search box frame name\n";
+    b += p + "OutputTarget=\"" + text(s.OutPutTarget)
+        + "\"; //default value: \"result\", can be \"_self\", \"_top\", \"_parent\" or name you "
+          "defined\n";
+    b += p + "ChangeLinkCaseProp=" + num(s.ChangeLinkCaseProp)
+        + "; //0:Unchanged,1:to lower case,2:to upper case\n";
+    b += p + "NumberSearchResult=" + num(s.NumberSearchResult)
+        + "; //0:Not display,1:Display number\n";
+    b += p + "OutputMaxCharsPerResultText=" + num(s.OutputMaxCharsPerResultText)
+        + "; //how many characters of search result text will be output, default value: 200\n";
+    const struct
+    {
+        const char *name;
+        int value;
+        const char *comment;
+    } flags[] = {
+        { "OutPutResultTitle", s.OutputResultTitle, "0: not output,1: output" },
+        { "OutPutResultText", s.OutputResultText, "0: not output,1: output" },
+        { "OutPutResultUrl", s.OutputResultUrl, "0: not output,1: output" },
+        { "OutPutResultInfo", s.OutputResultInfo, "0: not output,1: output" },
+        { "OutputFileSize", s.OutputFileSize, "0: not output,1: output" },
+        { "OutputFileDate", s.OutputFileDate, "0: not output,1: output" },
+        { "NoHorizLine", s.NoHorizLine, "0: has Horizontal lines,1: no" },
+        { "NoPoweredBy", s.NoPoweredBy, "0: has Powered By info,1: no" },
+    };
+    for (const auto &flag : flags)
+        b += p + flag.name + '=' + num(flag.value) + "; //" + flag.comment + '\n';
+
+    static constexpr const char *kFontArrays[ResultFontCount]
+        = { "arrResultTitleFont", "arrResultTextFont", "arrResultUrlFont", "arrResultInfoFont",
+              "arrHitTitleFont", "arrHitTextFont" };
+    for (int group = 0; group < ResultFontCount; ++group) {
+        const ResultFont &f = s.fonts[size_t(group)];
+        const QByteArray className
+            = f.NoFormat == 1 && f.SpecifyClass != 0 ? text(f.Class) : QByteArray();
+        b += p + kFontArrays[group] + '=' + array + "(\"" + className + "\"," + num(f.NoFormat)
+            + ",'" + num(f.Size) + "','" + inSingleQuotes(f.Face) + "'," + num(f.Shape) + ",'"
+            + colour(f.Color) + "'," + num(f.Underline) + ");\n";
+    }
+
+    b += p + "DecorateBefore=\"" + decoration(s.DecorateBefore, kind)
+        + "\"; //Decorate HTML code before search results\n";
+    b += p + "DecorateAfter=\"" + decoration(s.DecorateAfter, kind)
+        + "\"; //Decorate HTML code after search results\n";
+    b += p + "AddLinksParameters=\"" + text(s.AddLinksParameters)
+        + "\"; //Add parameters to the search result link\n";
+    b += p + "ExcludedSearchWords=" + array + '(' + ConvertExcludedWords(s.ExcludedSearchWords)
+        + ");\n";
+    if (kind == Php)
+        b += p + "InternetSearchURL=\"" + s.webSearchUrl + "\";\n";
+    // inDoubleQuotes doubles the backslashes of the address as well.
+    const QByteArray root
+        = s.IndexSiteNumMode == 0 && s.UseLinksType == 1 ? text(s.ReplaceURL) : QByteArray();
+    b += p + "RootReplaceURL=\"" + root + "\";\n\n";
+    if (kind == Php && s.UseDatabaseSearch != 0 && s.DatabaseType == 1)
+        b += "include(\"config.php\");\n\n";
+
+    b += p + "VXRWebsite=\"" + s.makerWebsite + "\";";
+    b += p + "VXREmail=\"" + s.supportEmail + "\";";
+    b += p + "VXRAuthor=\"" + s.makerName + "\";";
+    b += p + "CurScriptType=\"" + typeName(kind) + "\";";
+    b += p + "bNoSpace=" + (IsNoSpaceCharset(s.SelCodePage) ? "1" : "0") + ';';
+    return b;
+}
+
+QString secondSourcePath(const SearchScriptSettings &s, ScriptKind kind, const QString &folder)
+{
+    const QDir dir(folder);
+    if (kind == Asp) {
+        return dir.filePath(s.UseDatabaseSearch != 0 && s.DatabaseType == 0
+                ? QStringLiteral("ASP/access/searchfuncaccess.asp")
+                : QStringLiteral("ASP/searchfunc.asp"));
+    }
+    return dir.filePath(s.UseDatabaseSearch != 0 && s.DatabaseType == 1
+            ? QStringLiteral("PHP/mysql/searchfuncmysql.php")
+            : QStringLiteral("PHP/searchfunc.php"));
+}
+
+} // namespace
+
+QByteArray ConvertExcludedWords(const QByteArray &list)
+{
+    QByteArray text = '"' + list + '"';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != ',')
+            continue;
+        const qsizetype closing = text.size() - 1;
+        const bool plain = text[i + 1] != ',' && i + 1 != closing;
+        // A comma after the opening quote or after a separating comma names the comma.
+        if (!plain && (i == 1 || (i >= 2 && text[i - 2] == ',')))
+            continue;
+        // Also at the ends of the list, so that a leading or trailing separator gives
+        // an empty item rather than a broken literal.
+        text.insert(i, '"');
+        ++i;
+        text.insert(i + 1, '"');
+        ++i;
+    }
+    return text;
+}
+
+bool IsNoSpaceCharset(int selCodePage)
+{
+    return isEastAsianRow(selCodePage);
+}
+
+bool WriteSearchScriptFile(QIODevice &output, QIODevice *firstSource, const SearchScriptSettings &s,
+    const QString &scriptFolder, const BuildReport &report)
+{
+    const ScriptKind kind = kindOf(s.ScriptType);
+    if (kind != Php && !firstSource) {
+        const QString path
+            = QDir(scriptFolder)
+                  .filePath(QLatin1String(typeName(kind)) + QLatin1String("/searchfunc.js"));
+        report.Message(QStringLiteral("Open file \"%1\" failure! Please retry later.").arg(path));
+        return false;
+    }
+
+    QByteArray head = configurationBlock(s, kind);
+    if (kind != Php) {
+        head += "eval(unescape(\"";
+        for (const QByteArray &line : readLines(*firstSource))
+            head += line;
+        head += "\"));\n\n";
+        if (kind == Asp)
+            head += "</script>\n\n";
+    }
+    writeText(output, head);
+    if (kind == Js)
+        return true;
+
+    const QString path = secondSourcePath(s, kind, scriptFolder);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        report.Message(
+            QStringLiteral("Open file \"%1\" for read failure! Please retry later.").arg(path));
+        return false;
+    }
+    QByteArray tail;
+    if (kind == Asp) {
+        tail += "<%\n";
+        if (s.UseDatabaseSearch != 0)
+            tail += "   Dim ItemsPerPage\n   ItemsPerPage=" + num(s.OutputItemsPerPage) + '\n';
+        tail += "   Dim InternetSearchURL\n   InternetSearchURL=\"" + s.webSearchUrl + "\"\n";
+    }
+    for (const QByteArray &line : readLines(source))
+        tail += line + '\n';
+    tail += kind == Asp ? "%>" : "?>";
+    writeText(output, tail);
+    return true;
+}
+
+bool WriteMySqlConfig(
+    const QString &outputFolder, const MySqlSettings &s, const BuildReport &report)
+{
+    // The values stand in PHP double-quoted literals, where "$" would be expanded.
+    const auto value = [](const QByteArray &v) { return inDoubleQuotes(v, Php); };
+    QByteArray text = "<?php\n//Settings of mysql database connection\n//The host,user and "
+                      "password for MySQL you can get from your host provider, and sometime you "
+                      "can get only\n//one database and have a fixed database name, you need to "
+                      "assign the name to $databasename below.\n\n";
+    text += "$host=\"" + value(s.MySQLHost) + "\"; // MySQL hostname, default: \"localhost\"\n";
+    text += "$user=\"" + value(s.MySQLUser) + "\"; // MySQL user, default: \"root\"\n";
+    text += "$password=\"" + value(s.MySQLPassword) + "\"; // MySQL password, default: \"\"\n";
+    text += "$databasename=\"" + value(s.MySQLDatabase) + "\"; // Name of the database\n";
+    text += "$tabledataname=\"" + value(s.MySQLTableIndexData)
+        + "\"; // Name of the table Index-Data\n";
+    text += "$tablewordname=\"" + value(s.MySQLTableWordList)
+        + "\"; // Name of the table Word-List\n";
+    text += "?>\n";
+    text.replace("\n", "\r\n");
+
+    const QString path = QDir(outputFolder).filePath(QStringLiteral("config.php"));
+    QFile file(path);
+    // The permissions are narrowed while the file is still empty, also when an older,
+    // wider readable file is replaced.
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(text) == text.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        report.Message(
+            QStringLiteral("Can't create file '%1' for write!\nPlease retry again.").arg(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace vexora::build

@@ -1,0 +1,254 @@
+#include "generator/BuildSearch.h"
+#include "platform/Translator.h"
+#include "store/IndexDatabase.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace vexora;
+using namespace vexora::build;
+using vexora::test::TempDir;
+using vexora::test::readFile;
+
+namespace {
+
+const QString kSchema = QStringLiteral(VEXORA_TEST_SOURCE_DIR "/resources/Script/IndexData.sql");
+
+// A program folder with small script sources and one template set per script
+// type, an index of one page, and an output folder.
+struct BuildFixture
+{
+    TempDir dir;
+    BuildSettings settings;
+    Translator translator;
+    QStringList messages;
+    QStringList errors;
+    BuildReport report;
+
+    BuildFixture()
+    {
+        dir.write("Script/JS/searchfunc.js", "abc\r\ndef\r\n");
+        dir.write("Script/ASP/searchfunc.js", "asp\n");
+        dir.write("Script/ASP/searchfunc.asp", "Response.Write(1)\n");
+        dir.write("Script/ASP/access/searchfuncaccess.asp", "Access\n");
+        dir.write("Script/PHP/searchfunc.php", "echo 1;\n");
+        dir.write("Script/PHP/mysql/searchfuncmysql.php", "echo 2;\n");
+        dir.write("Script/PHP/mysql/installdb.php", "<?php install(); ?>\n");
+        dir.write("Script/PHP/mysql/readme.dat", "Read me\n");
+        for (const char *type : {"JS", "ASP", "PHP"}) {
+            const QString set = QStringLiteral("Template/%1/Simple/").arg(QLatin1String(type));
+            dir.write(set + "framesearch.html", "<frameset></frameset>\n");
+            dir.write(set + "result.html", "<p>results</p>\n");
+            dir.write(set + "style.css", "body{}\n");
+            dir.write(set + "images/logo.svg", "<svg/>\n");
+        }
+        dir.write("Template/JS/Simple/search.html",
+                  "<form name=\"formSear\" action=\"search.html\">\n"
+                  "<IFRAME src=\"result.html\" name=\"result\"></IFRAME>found\n");
+        dir.write("Template/ASP/Simple/search.asp",
+                  "<form name=\"formSear\" method=\"get\">\n<!-- #include file=\"webdata.asp\" -->\n");
+        dir.write("Template/PHP/Simple/search.php",
+                  "<form name=\"formSear\" method=\"get\">\n<?php include(\"webdata.php\"); ?>\n");
+        QDir().mkpath(dir.file("out"));
+
+        QString error;
+        const QString database = dir.file("project/IndexData.db");
+        QDir().mkpath(dir.file("project"));
+        EXPECT_TRUE(CreateTemplateDatabase(database, readFile(kSchema), &error)) << error.toStdString();
+        IndexDatabase db;
+        EXPECT_TRUE(db.OpenIndexDatabase(database, &error)) << error.toStdString();
+        CIndexedPageData page;
+        page.url = "index.html";
+        page.title = "Home";
+        page.text = "Welcome home";
+        page.size = 1;
+        page.words = {{"home", 2}, {"welcome", 1}};
+        EXPECT_TRUE(db.StorePage(false, 0, page, nullptr, &error)) << error.toStdString();
+        db.CloseIndexDatabase();
+
+        settings.scriptFolder = dir.file("Script");
+        settings.templateFolder = dir.file("Template");
+        settings.databasePath = database;
+        settings.OutputPath = dir.file("out") + "/";
+        settings.OutPutTarget = "result";
+        settings.script.ExcludedSearchWords = "and";
+        report.message = [this](const QString &text) { messages << text; };
+        report.error = [this](const QString &text) { errors << text; };
+    }
+
+    QStringList build()
+    {
+        QStringList files;
+        if (!BuildSearchEngine(settings, translator, report, &files))
+            files << "(ended early)";
+        return files;
+    }
+    QString out(const QString &name) const { return dir.file("out/" + name); }
+    bool exists(const QString &name) const { return QFileInfo::exists(out(name)); }
+};
+
+} // namespace
+
+TEST(BuildSearch, ListsWhatEachScriptTypeAndWindowTypeLeaves)
+{
+    const struct
+    {
+        int scriptType, useDatabase, databaseType, windowType;
+        QStringList files;
+    } cases[] = {
+            {0, 0, 0, 0, {"search.html", "webdata.js", "searchfunc.js"}},
+            {0, 0, 0, 1, {"search.html", "webdata.js", "searchfunc.js"}},
+            {0, 0, 0, 2, {"framesearch.html", "result.html", "search.html", "webdata.js", "searchfunc.js"}},
+            {0, 0, 0, 3, {"result.html", "search.html", "webdata.js", "searchfunc.js"}},
+            {1, 0, 0, 0, {"search.asp", "webdata.asp", "searchfunc.asp"}},
+            {2, 0, 0, 3, {"result.html", "search.php", "webdata.php", "searchfunc.php"}},
+            {2, 1, 1, 0,
+             {"search.php", "webdata.php", "installdb.php", "config.php", "searchfunc.php"}},
+            // A database that does not suit the script type is built without it.
+            {2, 1, 0, 0, {"search.php", "webdata.php", "searchfunc.php"}},
+            {0, 1, 1, 0, {"search.html", "webdata.js", "searchfunc.js"}},
+    };
+    for (const auto &c : cases) {
+        BuildFixture f;
+        f.settings.ScriptType = c.scriptType;
+        f.settings.UseDatabaseSearch = c.useDatabase;
+        f.settings.DatabaseType = c.databaseType;
+        f.settings.OutputWindowType = c.windowType;
+        const std::string label = QStringLiteral("type %1 db %2/%3 window %4")
+                                          .arg(c.scriptType).arg(c.useDatabase).arg(c.databaseType)
+                                          .arg(c.windowType).toStdString();
+        EXPECT_EQ(f.build(), c.files) << label;
+        EXPECT_TRUE(f.messages.isEmpty()) << label << f.messages.join('|').toStdString();
+        // The window files that are not listed are not left behind either.
+        EXPECT_EQ(f.exists("framesearch.html"), c.files.contains("framesearch.html")) << label;
+        EXPECT_EQ(f.exists("result.html"), c.files.contains("result.html")) << label;
+        // The template's other files are copied, sub-folders included.
+        EXPECT_EQ(readFile(f.out("images/logo.svg")), "<svg/>\n") << label;
+        EXPECT_EQ(f.exists("readme.txt"), c.files.contains("config.php")) << label;
+        for (const QString &file : c.files)
+            EXPECT_TRUE(f.exists(file)) << label << file.toStdString();
+    }
+}
+
+TEST(BuildSearch, WritesTheSearchPageDataAndScript)
+{
+    BuildFixture f;
+    ASSERT_EQ(f.build().size(), 3);
+    // The result frame is cut out of the page unless the results go there.
+    EXPECT_EQ(readFile(f.out("search.html")), "<form name=\"formSear\" action=\"search.html\">\r\nfound\r\n");
+    EXPECT_TRUE(readFile(f.out("webdata.js")).startsWith("arrHitInfo=new Array(\"home,1,2\",\"welcome,1,1\")"));
+    const QByteArray script = readFile(f.out("searchfunc.js"));
+    EXPECT_TRUE(script.contains("eval(unescape(\"abcdef\"));\r\n\r\n")) << script.constData();
+    EXPECT_TRUE(script.contains("ExcludedSearchWords=new Array(\"and\");")) << script.constData();
+
+    // With an inline frame the page stays as the template has it.
+    BuildFixture inlineFrame;
+    inlineFrame.settings.OutputWindowType = 3;
+    inlineFrame.build();
+    EXPECT_EQ(readFile(inlineFrame.out("search.html")),
+              readFile(inlineFrame.dir.file("Template/JS/Simple/search.html")));
+}
+
+TEST(BuildSearch, AspWithAccessIsBuiltWithoutTheDatabase)
+{
+    BuildFixture f;
+    f.settings.ScriptType = 1;
+    f.settings.UseDatabaseSearch = 1;
+    f.settings.DatabaseType = 0;
+    f.settings.OutputWindowType = 1;
+    EXPECT_EQ(f.build(), QStringList({"search.asp", "webdata.asp", "searchfunc.asp"}));
+    ASSERT_EQ(f.errors.size(), 1);
+    EXPECT_TRUE(f.errors[0].contains("Access")) << f.errors[0].toStdString();
+    EXPECT_FALSE(f.exists("IndexData.mdb"));
+    // The page keeps its data include, and the script reads the data file.
+    EXPECT_EQ(readFile(f.out("search.asp")),
+              "<form name=\"formSear\" target=\"_blank\" method=\"get\">\r\n"
+              "<!-- #include file=\"webdata.asp\" -->\r\n");
+    const QByteArray script = readFile(f.out("searchfunc.asp"));
+    EXPECT_TRUE(script.contains("Response.Write(1)\r\n%>")) << script.constData();
+    EXPECT_FALSE(script.contains("Access"));
+    EXPECT_FALSE(script.contains("ItemsPerPage=0\r\n"));
+}
+
+TEST(BuildSearch, PhpWithMySqlDropsTheDataIncludeAndProtectsThePassword)
+{
+    BuildFixture f;
+    f.settings.ScriptType = 2;
+    f.settings.UseDatabaseSearch = 1;
+    f.settings.DatabaseType = 1;
+    f.settings.mySql.MySQLPassword = "s3cret";
+    f.build();
+    EXPECT_EQ(readFile(f.out("search.php")), "<form name=\"formSear\" method=\"get\">\r\n<?php  ?>\r\n");
+    EXPECT_EQ(readFile(f.out("installdb.php")), "<?php install(); ?>\n");
+    EXPECT_EQ(readFile(f.out("readme.txt")), "Read me\n");
+    EXPECT_TRUE(readFile(f.out("config.php")).contains("$password=\"s3cret\";"));
+    EXPECT_EQ(QFileInfo(f.out("config.php")).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    const QByteArray script = readFile(f.out("searchfunc.php"));
+    EXPECT_TRUE(script.contains("echo 2;\r\n?>")) << script.constData();
+}
+
+TEST(BuildSearch, ClearsTheFilesOfAnEarlierBuildOfAnotherType)
+{
+    BuildFixture f;
+    for (const char *old : {"search.php", "webdata.php", "searchfunc.php", "config.php", "installdb.php",
+                            "readme.txt", "searchfunc.asp", "IndexData.mdb"})
+        f.dir.write(QStringLiteral("out/") + old, "old");
+    f.dir.write("out/mine.html", "kept");
+    EXPECT_EQ(f.build().size(), 3);
+    for (const char *old : {"search.php", "webdata.php", "searchfunc.php", "config.php", "installdb.php",
+                            "readme.txt", "searchfunc.asp", "IndexData.mdb"})
+        EXPECT_FALSE(f.exists(old)) << old;
+    EXPECT_EQ(readFile(f.out("mine.html")), "kept");
+}
+
+TEST(BuildSearch, EndsEarlyWithAMessageAndKeepsThePreviousBuild)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(BuildFixture &)> breakIt;
+        const char *message;
+    } cases[] = {
+            {"missing source", [](BuildFixture &f) { QFile::remove(f.dir.file("Script/JS/searchfunc.js")); },
+             "The system file is damaged!\nYou must reinstall this software."},
+            {"missing PHP installer",
+             [](BuildFixture &f) {
+                 f.settings.ScriptType = 2;
+                 QFile::remove(f.dir.file("Script/PHP/mysql/installdb.php"));
+             },
+             "The system file is damaged!\nYou must reinstall this software."},
+            {"missing output folder",
+             [](BuildFixture &f) { f.settings.OutputPath = f.dir.file("nowhere") + "/"; },
+             "Output path \"%OUT%\" does not exist! Please open 'Options' dialog and select 'Output' "
+             "to set another output path to continue."},
+            {"missing template",
+             [](BuildFixture &f) { f.settings.SelTemplateName = "Fancy"; },
+             "Current selected template file is not existed!\nPlease open 'Options' dialog and select "
+             "'Template' to select another template name to continue."},
+    };
+    for (const auto &c : cases) {
+        BuildFixture f;
+        f.dir.write("out/search.html", "previous");
+        c.breakIt(f);
+        EXPECT_EQ(f.build(), QStringList({"(ended early)"})) << c.what;
+        ASSERT_EQ(f.messages.size(), 1) << c.what;
+        EXPECT_EQ(f.messages[0], QString::fromUtf8(c.message).replace("%OUT%", f.settings.OutputPath))
+                << c.what;
+        EXPECT_EQ(readFile(f.out("search.html")), "previous") << c.what;
+        EXPECT_FALSE(f.exists("webdata.js")) << c.what;
+    }
+}
+
+TEST(BuildSearch, AFileThatCannotBeClearedEndsTheBuildWithAMessage)
+{
+    // A non-empty folder where a data file should be cannot be deleted, not even by root.
+    BuildFixture f;
+    f.dir.write("out/webdata.js/keep", "x");
+    EXPECT_EQ(f.build(), QStringList({"(ended early)"}));
+    ASSERT_EQ(f.messages.size(), 1);
+    EXPECT_TRUE(f.messages[0].startsWith("Delete file '" + f.out("webdata.js") + "' failure!"))
+            << f.messages[0].toStdString();
+}
