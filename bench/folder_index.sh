@@ -2,7 +2,9 @@
 # Indexes a real site copy (the HTML manual of postgresql-doc-15) with Vexora's
 # unattended run and with the static search indexer pagefind, and prints the
 # median wall-time ratio Vexora/pagefind, Vexora's peak resident memory and the
-# time of a second Vexora run in which nothing changed.
+# time of a second Vexora run in which nothing changed. Then it indexes and
+# builds the JavaScript search engine in one run and compares that, time and
+# peak memory, with pagefind, which also writes its search bundle.
 #
 #   bench/folder_index.sh            the PostgreSQL manual (1,169 pages)
 #   bench/folder_index.sh --large    also the Rust documentation of rust-doc
@@ -39,15 +41,21 @@ pagefind="$work/pagefind/node_modules/.bin/pagefind"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# vexora_run SITE FRESH: one unattended run of a folder project over SITE; prints
-# "seconds kilobytes". FRESH=1 starts from an empty project.
+# vexora_run SITE FRESH [BUILD]: one unattended run of a folder project over
+# SITE; prints "seconds kilobytes". FRESH=1 starts from an empty project;
+# BUILD=1 also builds the JavaScript search engine into $work/out.
 vexora_run() {
     home="$work/home"
     if [ "$2" -eq 1 ]; then
-        rm -rf "$home"
-        mkdir -p "$home/Projects/bench"
-        printf '[Files]\nOneFolderUrl=%s/\n[Index Advanced]\nAutoBuildSearch=0\n' "$1" \
-            > "$home/Projects/bench/Options.ini"
+        rm -rf "$home" "$work/out"
+        mkdir -p "$home/Projects/bench" "$work/out"
+        if [ "${3:-0}" -eq 1 ]; then
+            printf '[Files]\nOneFolderUrl=%s/\n[Output]\nOutputPath=%s/\n' "$1" "$work/out" \
+                > "$home/Projects/bench/Options.ini"
+        else
+            printf '[Files]\nOneFolderUrl=%s/\n[Index Advanced]\nAutoBuildSearch=0\n' "$1" \
+                > "$home/Projects/bench/Options.ini"
+        fi
     fi
     VEXORA_HOME="$home" XDG_CONFIG_HOME="$work/config" \
         /usr/bin/time -f "%e %M" -o "$work/time.txt" "$program" --headless -i:bench > "$work/vexora.log"
@@ -72,13 +80,19 @@ bench_site() {
     echo "== $name: $pages pages in $site"
 
     : > "$work/v.txt"; : > "$work/p.txt"; : > "$work/u.txt"; : > "$work/m.txt"
+    : > "$work/b.txt"; : > "$work/bm.txt"; : > "$work/pm.txt"
     i=0
     while [ "$i" -lt "$runs" ]; do
         vexora_run "$site" 1 > "$work/r.txt"
         awk '{ print $1 }' "$work/r.txt" >> "$work/v.txt"
         awk '{ print $2 }' "$work/r.txt" >> "$work/m.txt"
         vexora_run "$site" 0 | awk '{ print $1 }' >> "$work/u.txt"
-        pagefind_run "$site" | awk '{ print $1 }' >> "$work/p.txt"
+        vexora_run "$site" 1 1 > "$work/r.txt"
+        awk '{ print $1 }' "$work/r.txt" >> "$work/b.txt"
+        awk '{ print $2 }' "$work/r.txt" >> "$work/bm.txt"
+        pagefind_run "$site" > "$work/r.txt"
+        awk '{ print $1 }' "$work/r.txt" >> "$work/p.txt"
+        awk '{ print $2 }' "$work/r.txt" >> "$work/pm.txt"
         i=$((i + 1))
     done
     v=$(median < "$work/v.txt"); p=$(median < "$work/p.txt"); u=$(median < "$work/u.txt")
@@ -88,6 +102,11 @@ bench_site() {
     echo "ratio vexora/pagefind: $(awk -v a="$v" -v b="$p" 'BEGIN { printf "%.2f", a / b }')"
     echo "vexora peak memory:    $((m / 1024)) MB"
     echo "unchanged second run:  median ${u} s = $(awk -v a="$u" -v b="$v" 'BEGIN { printf "%.1f", 100 * a / b }')% of the first"
+    b=$(median < "$work/b.txt")
+    bm=$(sort -n "$work/bm.txt" | tail -1); pm=$(sort -n "$work/pm.txt" | tail -1)
+    echo "vexora index + build:  median ${b} s  (runs: $(tr '\n' ' ' < "$work/b.txt"))"
+    echo "ratio (index + build)/pagefind: $(awk -v a="$b" -v b="$p" 'BEGIN { printf "%.2f", a / b }')"
+    echo "peak memory, index + build: vexora $((bm / 1024)) MB, pagefind $((pm / 1024)) MB, ratio $(awk -v a="$bm" -v b="$pm" 'BEGIN { printf "%.2f", a / b }')"
 }
 
 bench_site postgresql /usr/share/doc/postgresql-doc-15/html

@@ -88,7 +88,7 @@ FolderIndexSettings folderSettings(const ProjectOptions &o, const GlobalSettings
 } // namespace
 
 IndexingController::IndexingController(VexoraApp &app, QObject *parent)
-    : QObject(parent), m_app(app)
+    : QObject(parent), m_app(app), m_build(app)
 {
 }
 
@@ -111,8 +111,7 @@ IndexingController::~IndexingController()
 
 QString IndexingController::databasePath() const
 {
-    return m_app.settings().ProjectsDir + m_app.CurProject() + QLatin1Char('/')
-           + QLatin1String(kIndexDatabaseFile);
+    return projectDatabasePath(m_app);
 }
 
 bool IndexingController::resetDatabase(const char *failureFormat)
@@ -318,8 +317,7 @@ void IndexingController::onIndexingFinished(int filesIndexed)
     Q_EMIT indexingFinished(filesIndexed);
 
     if (options.AutoBuildSearch) {
-        m_app.logError(QStringLiteral("Building the search engine is not available in this build."));
-        if (!m_app.autoRunList().empty())
+        if (!m_build.StartBuild() && !m_app.autoRunList().empty())
             m_app.AdvanceAutoRun(m_app.CurProject(), 0);
     } else if (!m_app.autoRunList().empty()) {
         m_app.AdvanceAutoRun(m_app.CurProject(), 1);

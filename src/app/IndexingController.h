@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BuildController.h"
 #include "app/IndexingService.h"
 #include "store/IndexDatabase.h"
 
@@ -69,6 +70,8 @@ public:
     bool ReIndexAll() const { return m_reIndexAll; }
     QString databasePath() const;
     IndexFilesModel &indexFiles() { return m_indexFiles; }
+    // The build of the search engine, started by the command or after a run.
+    BuildController &build() { return m_build; }
 
 Q_SIGNALS:
     // After the end of a run was handled (database cleaned up, finish line logged).
@@ -100,6 +103,7 @@ private:
     DocumentConverter *m_converter = nullptr;
     IndexDatabase m_database;
     IndexFilesModel m_indexFiles;
+    BuildController m_build;
     std::unique_ptr<index::indexfolder::CIndexFolderThread> m_folderThread;
     std::mutex m_progressMutex;
     std::condition_variable m_progressShown;

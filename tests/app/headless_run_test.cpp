@@ -1,5 +1,6 @@
 #include "support/TempHome.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -124,4 +125,60 @@ TEST_F(HeadlessProgram, AFolderProjectIsIndexedAndTheRunSucceeds)
         EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"shop\" finished")));
     }
     EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("user/Projects/shop/IndexData.db"))));
+}
+
+TEST_F(HeadlessProgram, AFolderProjectEndsAsACompleteSearchEngineOfEachScriptType)
+{
+    home.write(QStringLiteral("site/index.html"), "<title>Bakery</title>sourdough bread");
+    home.write(QStringLiteral("site/cakes/lemon.htm"), "<title>Lemon cake</title>lemon");
+    const struct
+    {
+        const char *script; // the [Script] section
+        QStringList files;
+    } cases[] = {
+            {"ScriptType=0", {"search.html", "webdata.js", "searchfunc.js"}},
+            {"ScriptType=1", {"search.asp", "webdata.asp", "searchfunc.asp"}},
+            {"ScriptType=2", {"search.php", "webdata.php", "searchfunc.php"}},
+            {"ScriptType=2\nUseDatabaseSearch=1\nDatabaseType=1",
+             {"search.php", "webdata.php", "installdb.php", "config.php", "searchfunc.php"}},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        const QString name = QStringLiteral("shop%1").arg(++number);
+        const QString output = home.file(name + QStringLiteral("-out"));
+        QDir().mkpath(output);
+        makeProject(name, "[Files]\nOneFolderUrl=" + home.file(QStringLiteral("site")).toUtf8()
+                                  + "\n[Output]\nOutputPath=" + output.toUtf8() + "/\n[Script]\n"
+                                  + c.script + "\n");
+        const Result r = run({QStringLiteral("-i:") + name});
+        EXPECT_EQ(r.status, 0) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Building Finished - %1 file(s) have been created")
+                                           .arg(c.files.size())))
+            << r.out.toStdString();
+        for (const QString &file : c.files)
+            EXPECT_GT(QFileInfo(output + QLatin1Char('/') + file).size(), 0) << file.toStdString();
+        EXPECT_TRUE(test::readFile(output + QLatin1Char('/') + c.files[1]).contains("sourdough"));
+    }
+}
+
+TEST_F(HeadlessProgram, ABuildThatCannotFinishOrUploadFailsTheProject)
+{
+    home.write(QStringLiteral("site/index.html"), "<title>Bakery</title>bread");
+    const QString output = home.file(QStringLiteral("out"));
+    QDir().mkpath(output);
+    const QByteArray files = "[Files]\nOneFolderUrl=" + home.file(QStringLiteral("site")).toUtf8() + "\n";
+    makeProject(QStringLiteral("upload"), files + "[Output]\nOutputPath=" + output.toUtf8()
+                                                  + "/\n[Output Advanced]\nUploadAutoUpload=1\n");
+    makeProject(QStringLiteral("nowhere"), files + "[Output]\nOutputPath=" + output.toUtf8()
+                                                   + "/\n[Template]\nSelTemplateName=Missing\n");
+    const Result r = run({QStringLiteral("-i:upload,nowhere")});
+    EXPECT_EQ(r.status, 1) << r.out.toStdString();
+    // The build of the first project completed; its upload could not start.
+    EXPECT_TRUE(r.out.contains(QLatin1String("Building Finished - 3 file(s) have been created")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("Uploading the search engine is not available")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"upload\" failed")));
+    // The second one's build ended with a message; the run still went on to its end.
+    EXPECT_TRUE(r.out.contains(QLatin1String("Current selected template file is not existed!")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"nowhere\" failed")));
 }

@@ -1,0 +1,109 @@
+#include "app/IndexingController.h"
+#include "support/AppFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace vexora;
+using namespace vexora::test;
+
+namespace {
+
+// A folder project whose indexing ends with the build, driven by the real
+// controllers over the shipped templates and scripts.
+class BuildProject : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        site = f.home() + "/site/";
+        output = f.home() + "/out/";
+        QDir().mkpath(output);
+        writeFile(site + "index.html", "<title>Home</title>bread");
+        writeFile(site + "cakes.html", "<title>Cakes</title>lemon cake");
+    }
+
+    void open(const QByteArray &extraOptions)
+    {
+        f.makeProject("shop", "[Files]\nOneFolderUrl=" + site.toUtf8() + "\n[Output]\nOutputPath="
+                                      + output.toUtf8() + "\n" + extraOptions);
+        controller = std::make_unique<IndexingController>(*f.app);
+        f.app->setIndexing(controller.get());
+        f.app->projects().FillProjectList();
+        f.app->projects().SelectProjectByName("shop");
+        ASSERT_TRUE(f.app->ProjectOpen());
+    }
+
+    AppFixture f;
+    QString site;
+    QString output;
+    std::unique_ptr<IndexingController> controller;
+};
+
+} // namespace
+
+TEST_F(BuildProject, TheBuildCheckRefusesWithoutAnIndexOrDuringIndexing)
+{
+    open("[Index Advanced]\nAutoBuildSearch=0\n");
+    EXPECT_FALSE(controller->build().StartBuild());
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList({"To build or run the search engine you must index a folder or website "
+                           "first.Please input websites or folders in the \"Files\" page then press "
+                           "\"Index\" toolbar button to start indexing."}));
+
+    QSignalSpy indexed(controller.get(), &IndexingController::indexingFinished);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    EXPECT_FALSE(controller->build().StartBuild());
+    EXPECT_EQ(f.dialogs.messageTexts().value(1),
+              "Current indexing work has not been finished yet!\nPlease wait or stop the work to continue.");
+    ASSERT_TRUE(indexed.wait(30000));
+    EXPECT_FALSE(f.app->log().text().contains("Building..."));
+    EXPECT_FALSE(QFileInfo::exists(output + "search.html"));
+}
+
+TEST_F(BuildProject, IndexingGoesOnToTheBuildAndTheAfterBuildAction)
+{
+    open({});
+    f.app->settings().ActAfterBuild = 2;
+    QSignalSpy built(&controller->build(), &BuildController::buildEnded);
+    QSignalSpy progress(&controller->build(), &BuildController::progressChanged);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    ASSERT_TRUE(built.wait(30000));
+    EXPECT_TRUE(built.first().first().toBool());
+    const QString log = f.app->log().text();
+    EXPECT_LT(log.indexOf("Indexing finished -  2 file(s)"), log.indexOf("Building..."));
+    EXPECT_TRUE(log.contains("Output word list...")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Building Finished - 3 file(s) have been created")) << log.toStdString();
+    EXPECT_EQ(progress.last().first().toInt(), 100);
+    EXPECT_EQ(f.dialogs.opened, QStringList({output}));
+    for (const char *file : {"search.html", "webdata.js", "searchfunc.js"})
+        EXPECT_GT(QFileInfo(output + file).size(), 0) << file;
+    EXPECT_FALSE(controller->build().isBuilding());
+
+    // The build command on its own builds again from the same index.
+    f.dialogs.opened.clear();
+    ASSERT_TRUE(controller->build().StartBuild());
+    ASSERT_TRUE(built.wait(30000));
+    EXPECT_EQ(f.app->log().text().count("Building Finished - 3 file(s)"), 2);
+}
+
+TEST_F(BuildProject, ABuildThatEndsEarlyRunsNoAfterBuildAction)
+{
+    open("[Index Advanced]\nAutoBuildSearch=0\n");
+    f.app->settings().ActAfterBuild = 2;
+    QSignalSpy indexed(controller.get(), &IndexingController::indexingFinished);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    ASSERT_TRUE(indexed.wait(30000));
+    QDir(output).removeRecursively();
+    QSignalSpy built(&controller->build(), &BuildController::buildEnded);
+    ASSERT_TRUE(controller->build().StartBuild());
+    ASSERT_TRUE(built.wait(30000));
+    EXPECT_FALSE(built.first().first().toBool());
+    ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith("Output path \"" + output + "\" does not exist!"));
+    EXPECT_FALSE(f.app->log().text().contains("Building Finished"));
+    EXPECT_TRUE(f.dialogs.opened.isEmpty());
+}
