@@ -224,13 +224,25 @@ bool IniFile::saveAs(const QString &path, QString *error, QFileDevice::Permissio
         return false;
     };
     const QFileInfo info(path);
+    const QByteArray bytes = toBytes();
+    // A file that already holds these bytes with these rights is left as it
+    // is: an unattended run saves its files every time, mostly unchanged.
+    constexpr QFileDevice::Permissions kModeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther;
+    if (info.isFile() && info.size() == bytes.size()
+        && (info.permissions() & kModeBits) == (permissions & kModeBits)) {
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+            return true;
+    }
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("Create directory '%1' failure!").arg(info.absolutePath()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     file.setPermissions(permissions);
-    const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size())
         return fail(file.errorString());
     if (!file.commit())

@@ -3,7 +3,9 @@ using namespace std::string_view_literals;
 #include "platform/IniFile.h"
 #include "support/TempHome.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,32 @@ TEST(IniFile, SavesAtomicallyWithTheGivenPermissions)
     EXPECT_EQ(IniFile::load(path).readString("s", "k"), "V");
     // A missing file loads as an empty document.
     EXPECT_FALSE(IniFile::load(dir.file("none.ini")).hasSection("S"));
+}
+
+TEST(IniFile, AnUnchangedSaveLeavesTheFileAlone)
+{
+    test::TempDir dir;
+    const QString path = dir.file("Settings.ini");
+    IniFile ini(path);
+    ini.writeString("S", "K", "V");
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(ini.save(nullptr, owner));
+    const auto changed = [&] { return QFileInfo(path).fileTime(QFileDevice::FileMetadataChangeTime); };
+    const auto birth = QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+    // A save replaces the file by rename: a new inode, a new change time.
+    QThread::msleep(20);
+    const auto before = changed();
+    ASSERT_TRUE(ini.save(nullptr, owner));
+    EXPECT_EQ(changed(), before) << "the same bytes were written again";
+    EXPECT_EQ(QFileInfo(path).fileTime(QFileDevice::FileModificationTime), birth);
+
+    // Other rights, or other bytes, are written.
+    ASSERT_TRUE(ini.save(nullptr, owner | QFileDevice::ReadGroup));
+    EXPECT_NE(QFileInfo(path).permissions() & QFileDevice::ReadGroup, 0);
+    ini.writeString("S", "K", "W");
+    ASSERT_TRUE(ini.save(nullptr, owner));
+    EXPECT_EQ(test::readFile(path), "[S]\nK=W\n");
+    EXPECT_EQ(QFileInfo(path).permissions() & QFileDevice::ReadGroup, 0);
 }
 
 TEST(IniFile, SaveIntoAFileThatIsAFolderFailsWithAReason)
