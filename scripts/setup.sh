@@ -1,7 +1,9 @@
 #!/bin/sh
-# Installs every Debian package that building, running and testing Vexora needs.
-# Safe to run again: packages already present are left as they are.
+# Installs every Debian package that building and running Vexora needs; with
+# --tests also what the test suite uses (a browser, PHP, MariaDB, Node.js and
+# the Node packages of tests/web). Safe to run again: what is present stays.
 set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 PACKAGES="
     g++ cmake ninja-build pkg-config
@@ -9,18 +11,25 @@ PACKAGES="
     libcurl4-openssl-dev libsqlite3-dev libpcre2-dev
     googletest libgtest-dev libgmock-dev
 "
+TEST_PACKAGES="
+    chromium php-cli php-mysql mariadb-server
+"
+tests=0
+[ "${1:-}" = "--tests" ] && tests=1
+wanted=$PACKAGES
+if [ "$tests" -eq 1 ]; then
+    wanted="$wanted $TEST_PACKAGES"
+    # The machine's own Node.js is used when there is one: Debian's would replace it.
+    command -v node >/dev/null 2>&1 || wanted="$wanted nodejs"
+    command -v npm >/dev/null 2>&1 || wanted="$wanted npm"
+fi
 
 missing=""
-for p in $PACKAGES; do
+for p in $wanted; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $p"
     fi
 done
-
-if [ -z "$missing" ]; then
-    echo "setup: all packages are installed"
-    exit 0
-fi
 
 if [ "$(id -u)" -eq 0 ]; then
     SUDO=""
@@ -28,8 +37,17 @@ else
     SUDO="sudo"
 fi
 
-echo "setup: installing$missing"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-# shellcheck disable=SC2086
-$SUDO apt-get install -y -q --no-install-recommends $missing
+if [ -n "$missing" ]; then
+    echo "setup: installing$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -q --no-install-recommends $missing
+else
+    echo "setup: all packages are installed"
+fi
+
+if [ "$tests" -eq 1 ] && [ ! -d "$root/tests/web/node_modules/playwright-core" ]; then
+    echo "setup: installing the Node packages of tests/web"
+    (cd "$root/tests/web" && npm ci --no-audit --no-fund)
+fi

@@ -2,6 +2,6 @@
 # Installs what is missing, builds with warnings as errors, and runs every test.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh" -DVEXORA_WERROR=ON
+"$root/scripts/build.sh" --tests -DVEXORA_WERROR=ON
 cd "$root/build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900

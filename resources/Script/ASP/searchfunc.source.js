@@ -1,0 +1,1 @@
+../JS/searchfunc.source.js

@@ -1,0 +1,1209 @@
+// Vexora site search: the search core and its two hosts.
+//
+// The same file runs in a visitor's browser (JavaScript search engines) and
+// in classic ASP's server-side JScript (ASP search engines), so it keeps to
+// what JScript 5.5 understands: var and function, no let/const, arrow
+// functions, classes, JSON or the array methods of later editions.
+//
+// It reads the configuration block written in front of it (texts, options,
+// fonts) and the word list arrHitInfo ("word,FileID,Count,FileID,Count...",
+// sorted by word) and page list arrFiles ([FileID, FileName, date, Title,
+// Keywords, Description, Text, Size], in FileID order) of the web data file.
+
+var VXR_SEPARATORS = " \t\n\x0B\f\r!()+={}[]|:;\"'<,>?/";
+var VXR_LEAD_STRIP = "~`@^* -_\\.";
+var VXR_TRAIL_STRIP = "~`@#$%^&* -_\\.";
+var VXR_MAX_WORDS = 32; // a query of more words searches the first ones
+
+function vxrSetting(value, fallback)
+{
+    return typeof value == "undefined" || value === null ? fallback : value;
+}
+
+// The configuration block as one object, with sound values where a block
+// is missing or holds something out of range.
+function vxrSettings()
+{
+    var s = {};
+    s.yourSearch = vxrSetting(typeof StrYourSearch != "undefined" ? StrYourSearch : null, "Your search");
+    s.newSearch = vxrSetting(typeof StrNewSearch != "undefined" ? StrNewSearch : null, "New Search");
+    s.closeWindow = vxrSetting(typeof StrCloseWindow != "undefined" ? StrCloseWindow : null, "Close Window");
+    s.find = vxrSetting(typeof StrFind != "undefined" ? StrFind : null, "Found");
+    s.items = vxrSetting(typeof StrItems != "undefined" ? StrItems : null, "item(s)");
+    s.resultPage = vxrSetting(typeof strResultPage != "undefined" ? strResultPage : null, "Result Page");
+    s.previous = vxrSetting(typeof strPrevious != "undefined" ? strPrevious : null, "Previous");
+    s.next = vxrSetting(typeof strNext != "undefined" ? strNext : null, "Next");
+    s.matching = vxrSetting(typeof MatchingStrategy != "undefined" ? MatchingStrategy : null, 0);
+    s.field = vxrSetting(typeof SearchStrategy != "undefined" ? SearchStrategy : null, 0);
+    s.perPage = vxrSetting(typeof ItemsPerPage != "undefined" ? ItemsPerPage : null, 10);
+    if (!(s.perPage >= 1))
+        s.perPage = 10;
+    if (s.perPage > 500)
+        s.perPage = 500;
+    s.caseSensitive = vxrSetting(typeof MatchCaseSensitive != "undefined" ? MatchCaseSensitive : null, 0) == 1;
+    s.linkTarget = vxrSetting(typeof ResultLinkTarget != "undefined" ? ResultLinkTarget : null, "");
+    s.windowType = vxrSetting(typeof OutPutWindowType != "undefined" ? OutPutWindowType : null, 0);
+    s.newWindowProperty = vxrSetting(typeof OutPutNewWindowProperty != "undefined" ? OutPutNewWindowProperty : null, "");
+    s.newWindowMode = vxrSetting(typeof OutPutNewWindowOpenMode != "undefined" ? OutPutNewWindowOpenMode : null, 0);
+    s.formFrame = vxrSetting(typeof SearchFormFrame != "undefined" ? SearchFormFrame : null, "search");
+    s.target = vxrSetting(typeof OutputTarget != "undefined" ? OutputTarget : null, "result");
+    s.linkCase = vxrSetting(typeof ChangeLinkCaseProp != "undefined" ? ChangeLinkCaseProp : null, 0);
+    s.numbered = vxrSetting(typeof NumberSearchResult != "undefined" ? NumberSearchResult : null, 1) == 1;
+    s.maxChars = vxrSetting(typeof OutputMaxCharsPerResultText != "undefined" ? OutputMaxCharsPerResultText : null, 200);
+    if (!(s.maxChars >= 1))
+        s.maxChars = 200;
+    s.showTitle = vxrSetting(typeof OutPutResultTitle != "undefined" ? OutPutResultTitle : null, 1) == 1;
+    s.showText = vxrSetting(typeof OutPutResultText != "undefined" ? OutPutResultText : null, 1) == 1;
+    s.showUrl = vxrSetting(typeof OutPutResultUrl != "undefined" ? OutPutResultUrl : null, 1) == 1;
+    s.showInfo = vxrSetting(typeof OutPutResultInfo != "undefined" ? OutPutResultInfo : null, 1) == 1;
+    s.showSize = vxrSetting(typeof OutputFileSize != "undefined" ? OutputFileSize : null, 1) == 1;
+    s.showDate = vxrSetting(typeof OutputFileDate != "undefined" ? OutputFileDate : null, 1) == 1;
+    s.lines = vxrSetting(typeof NoHorizLine != "undefined" ? NoHorizLine : null, 0) != 1;
+    s.poweredBy = vxrSetting(typeof NoPoweredBy != "undefined" ? NoPoweredBy : null, 0) != 1;
+    s.titleFont = vxrSetting(typeof arrResultTitleFont != "undefined" ? arrResultTitleFont : null, null);
+    s.textFont = vxrSetting(typeof arrResultTextFont != "undefined" ? arrResultTextFont : null, null);
+    s.urlFont = vxrSetting(typeof arrResultUrlFont != "undefined" ? arrResultUrlFont : null, null);
+    s.infoFont = vxrSetting(typeof arrResultInfoFont != "undefined" ? arrResultInfoFont : null, null);
+    s.hitTitleFont = vxrSetting(typeof arrHitTitleFont != "undefined" ? arrHitTitleFont : null, null);
+    s.hitTextFont = vxrSetting(typeof arrHitTextFont != "undefined" ? arrHitTextFont : null, null);
+    s.decorateBefore = vxrSetting(typeof DecorateBefore != "undefined" ? DecorateBefore : null, "");
+    s.decorateAfter = vxrSetting(typeof DecorateAfter != "undefined" ? DecorateAfter : null, "");
+    s.linkParameters = vxrSetting(typeof AddLinksParameters != "undefined" ? AddLinksParameters : null, "");
+    s.excluded = vxrSetting(typeof ExcludedSearchWords != "undefined" ? ExcludedSearchWords : null, []);
+    s.rootUrl = vxrSetting(typeof RootReplaceURL != "undefined" ? RootReplaceURL : null, "");
+    s.website = vxrSetting(typeof VXRWebsite != "undefined" ? VXRWebsite : null, "");
+    s.noSpace = vxrSetting(typeof bNoSpace != "undefined" ? bNoSpace : null, 0) == 1;
+    s.excludedList = "," + s.excluded.join(",") + ",";
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Words, split by the same rules as the indexer.
+
+function vxrIsEastAsian(code)
+{
+    return (code >= 0x1100 && code <= 0x11FF) || (code >= 0x2E80 && code <= 0x2FDF)
+        || (code >= 0x3040 && code <= 0x30FF) || (code >= 0x3130 && code <= 0x318F)
+        || (code >= 0x31C0 && code <= 0x31FF) || (code >= 0x3400 && code <= 0x4DBF)
+        || (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xA960 && code <= 0xA97F)
+        || (code >= 0xAC00 && code <= 0xD7FF) || (code >= 0xF900 && code <= 0xFAFF)
+        || (code >= 0xFF66 && code <= 0xFF9F) || (code >= 0xFFA0 && code <= 0xFFDC);
+}
+
+// Whether a character stands alone and pairs with its neighbour: every
+// double-byte character in an East Asian character set, the CJK, Kana and
+// Hangul characters otherwise.
+function vxrIsPairChar(code, noSpace)
+{
+    return noSpace ? code >= 0x80 : vxrIsEastAsian(code);
+}
+
+// The words of a text as [start, end] positions, with the separators and
+// the strip sets of the indexer; East Asian runs give every neighbouring
+// pair and their last character alone.
+function vxrWordSpans(text, noSpace)
+{
+    var spans = [];
+    var n = text.length;
+    var start = -1;
+    var i, code, c, s, e;
+    for (i = 0; i <= n; i++) {
+        code = i < n ? text.charCodeAt(i) : -1;
+        c = i < n ? text.charAt(i) : " ";
+        var pair = code >= 0 && vxrIsPairChar(code, noSpace);
+        if (pair || VXR_SEPARATORS.indexOf(c) >= 0) {
+            if (start >= 0) {
+                s = start;
+                e = i;
+                while (s < e && VXR_LEAD_STRIP.indexOf(text.charAt(s)) >= 0)
+                    s++;
+                while (e > s && VXR_TRAIL_STRIP.indexOf(text.charAt(e - 1)) >= 0)
+                    e--;
+                if (e > s)
+                    spans[spans.length] = [s, e];
+                start = -1;
+            }
+            if (pair) {
+                e = i + 1 < n && vxrIsPairChar(text.charCodeAt(i + 1), noSpace) ? i + 2 : i + 1;
+                spans[spans.length] = [i, e];
+            }
+        } else if (start < 0) {
+            start = i;
+        }
+    }
+    return spans;
+}
+
+function vxrWords(text, noSpace)
+{
+    var spans = vxrWordSpans(text, noSpace);
+    var words = [];
+    for (var i = 0; i < spans.length; i++)
+        words[i] = text.substring(spans[i][0], spans[i][1]);
+    return words;
+}
+
+function vxrHasEastAsian(text)
+{
+    for (var i = 0; i < text.length; i++) {
+        if (vxrIsEastAsian(text.charCodeAt(i)))
+            return true;
+    }
+    return false;
+}
+
+// The words of a query. words: what is searched (lower case unless the
+// search is case-sensitive, each once); ignored: what the indexer never
+// indexes (too short or excluded); phrase: every word in order, for the
+// exact phrase.
+function vxrParseQuery(query, s)
+{
+    var noSpace = s.noSpace;
+    var all = vxrWords(query, noSpace);
+    var result = { words: [], keys: [], ignored: [], phrase: [] };
+    var seen = {};
+    var single = noSpace || vxrHasEastAsian(query);
+    for (var i = 0; i < all.length; i++) {
+        var word = all[i];
+        var key = word.toLowerCase();
+        // A lone East Asian character that ends a run is only indexed at the
+        // end of a run, so a query run is searched by its pairs alone.
+        if (single && word.length == 1 && i > 0 && vxrIsPairChar(word.charCodeAt(0), noSpace)
+            && all[i - 1].length == 2 && all[i - 1].charAt(1) == word)
+            continue;
+        result.phrase[result.phrase.length] = s.caseSensitive ? word : key;
+        var tooShort = word.length < 2 && word.charCodeAt(0) < 0x80;
+        if (tooShort || s.excludedList.indexOf("," + key + ",") >= 0) {
+            if (!seen["i" + key]) {
+                seen["i" + key] = true;
+                result.ignored[result.ignored.length] = word;
+            }
+            continue;
+        }
+        var id = s.caseSensitive ? word : key;
+        if (seen["w" + id] || result.words.length >= VXR_MAX_WORDS)
+            continue;
+        seen["w" + id] = true;
+        result.words[result.words.length] = id;
+        result.keys[result.keys.length] = key;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The index.
+
+var vxrPostingCache = {};
+
+// The pages of one (lower-case) word: { FileID: weighted count }, found by
+// binary search in the sorted word list.
+function vxrPostings(key)
+{
+    var cached = vxrPostingCache["k" + key];
+    if (cached)
+        return cached;
+    var list = typeof arrHitInfo != "undefined" ? arrHitInfo : [];
+    var low = 0;
+    var high = list.length - 1;
+    var entry = null;
+    while (low <= high) {
+        var mid = (low + high) >> 1;
+        var item = list[mid];
+        var comma = item.indexOf(",");
+        var word = comma < 0 ? item : item.substring(0, comma);
+        if (word == key) {
+            entry = item;
+            break;
+        }
+        if (word < key)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    // Words of a single-byte character set may be ordered by bytes that
+    // the browser decoded to other code points: look such a word up in full.
+    if (entry === null && /[^\x00-\x7F]/.test(key)) {
+        for (var j = 0; j < list.length; j++) {
+            if (list[j].substring(0, key.length + 1) == key + ",") {
+                entry = list[j];
+                break;
+            }
+        }
+    }
+    var postings = { count: 0, pages: {} };
+    if (entry !== null) {
+        var parts = entry.split(",");
+        for (var p = 1; p + 1 < parts.length; p += 2) {
+            var id = parts[p];
+            if (!postings.pages["f" + id])
+                postings.count++;
+            postings.pages["f" + id] = (postings.pages["f" + id] || 0) + parseInt(parts[p + 1], 10);
+        }
+    }
+    vxrPostingCache["k" + key] = postings;
+    return postings;
+}
+
+function vxrFiles()
+{
+    return typeof arrFiles != "undefined" ? arrFiles : [];
+}
+
+function vxrTotalFiles()
+{
+    return typeof VxrTotalFiles != "undefined" ? VxrTotalFiles : vxrFiles().length;
+}
+
+// The page record of a FileID: the records stand in FileID order.
+function vxrFileById(id)
+{
+    var files = vxrFiles();
+    var low = 0;
+    var high = files.length - 1;
+    while (low <= high) {
+        var mid = (low + high) >> 1;
+        var fileId = files[mid][0];
+        if (fileId == id)
+            return files[mid];
+        if (fileId < id)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return null;
+}
+
+// The page's length in words, for the length part of the score; a page
+// whose text was left out of the web data is measured by its size.
+function vxrPageLength(record)
+{
+    var text = record[6].length > 0 ? record[6].length : record[7] * 1024 / 4;
+    return (text + 4 * (record[3].length + record[4].length + record[5].length)) / 6 + 1;
+}
+
+var vxrAveragePageLength = 0;
+
+function vxrAverageLength()
+{
+    if (vxrAveragePageLength > 0)
+        return vxrAveragePageLength;
+    var files = vxrFiles();
+    var total = 0;
+    for (var i = 0; i < files.length; i++)
+        total += vxrPageLength(files[i]);
+    vxrAveragePageLength = files.length > 0 ? total / files.length : 1;
+    return vxrAveragePageLength;
+}
+
+// The display form of a stored text: the indexer writes a blank in front
+// of each apostrophe and backslash it escapes.
+function vxrCleanText(text)
+{
+    return text.replace(/ ([\\'])/g, "$1");
+}
+
+// ---------------------------------------------------------------------------
+// Matching and ranking.
+
+function vxrFieldText(record, field)
+{
+    if (field == 1)
+        return record[3];
+    if (field == 2)
+        return record[4];
+    if (field == 3)
+        return record[5];
+    if (field == 4)
+        return record[1];
+    return record[3] + "\n|\n" + record[4] + "\n|\n" + record[5] + "\n|\n" + record[6];
+}
+
+// Occurrences of each searched word in a text, counted by the rules of the
+// search (case, East Asian pairs).
+function vxrCountWords(text, s)
+{
+    var counts = {};
+    var words = vxrWords(vxrCleanText(text), s.noSpace);
+    for (var i = 0; i < words.length; i++) {
+        var w = s.caseSensitive ? words[i] : words[i].toLowerCase();
+        counts["w" + w] = (counts["w" + w] || 0) + 1;
+    }
+    return counts;
+}
+
+// Whether the words of the phrase follow each other in one of the texts.
+function vxrHasPhrase(texts, phrase, s)
+{
+    if (phrase.length == 0)
+        return false;
+    for (var t = 0; t < texts.length; t++) {
+        var words = vxrWords(vxrCleanText(texts[t]), s.noSpace);
+        for (var i = 0; i + phrase.length <= words.length; i++) {
+            var k = 0;
+            while (k < phrase.length) {
+                var w = s.caseSensitive ? words[i + k] : words[i + k].toLowerCase();
+                if (w != phrase[k])
+                    break;
+                k++;
+            }
+            if (k == phrase.length)
+                return true;
+        }
+    }
+    return false;
+}
+
+function vxrScore(tf, df, total, length, average)
+{
+    var k1 = 1.2;
+    var b = 0.75;
+    var idf = Math.log(1 + (total - df + 0.5) / (df + 0.5));
+    return idf * tf * (k1 + 1) / (tf + k1 * (1 - b + b * length / average));
+}
+
+function vxrByScore(a, b)
+{
+    if (a.score != b.score)
+        return b.score - a.score;
+    return a.record[0] - b.record[0];
+}
+
+// Searches the whole text through the word list.
+function vxrSearchIndex(q, s)
+{
+    var n = q.words.length;
+    var postings = [];
+    var i, key;
+    for (i = 0; i < n; i++)
+        postings[i] = vxrPostings(q.keys[i]);
+    // Candidates: every page of any word, or of the rarest word when all
+    // words must match.
+    var candidates = [];
+    var taken = {};
+    var needAll = s.matching != 1;
+    var from = 0;
+    for (i = 1; i < n; i++) {
+        if (postings[i].count < postings[from].count)
+            from = i;
+    }
+    for (i = 0; i < n; i++) {
+        if (needAll && i != from)
+            continue;
+        for (key in postings[i].pages) {
+            if (!taken[key]) {
+                taken[key] = true;
+                candidates[candidates.length] = parseInt(key.substring(1), 10);
+            }
+        }
+    }
+    var total = vxrTotalFiles();
+    var average = vxrAverageLength();
+    var hits = [];
+    for (var c = 0; c < candidates.length; c++) {
+        var record = vxrFileById(candidates[c]);
+        if (record === null)
+            continue;
+        var exact = null;
+        var score = 0;
+        var matched = 0;
+        var length = vxrPageLength(record);
+        for (i = 0; i < n; i++) {
+            var tf = postings[i].pages["f" + record[0]] || 0;
+            if (tf > 0 && s.caseSensitive && record[6].length > 0) {
+                if (exact === null)
+                    exact = vxrCountWords(vxrFieldText(record, 0) + "\n|\n" + vxrPageNameText(record), s);
+                if (!exact["w" + q.words[i]])
+                    tf = 0;
+            }
+            if (tf > 0) {
+                matched++;
+                score += vxrScore(tf, postings[i].count, total, length, average);
+            }
+        }
+        if (matched == 0 || (needAll && matched < n))
+            continue;
+        if (s.matching == 2 && record[6].length > 0
+            && !vxrHasPhrase([record[3], record[4], record[5], record[6]], q.phrase, s))
+            continue;
+        hits[hits.length] = { record: record, score: score };
+    }
+    return hits;
+}
+
+// The file name as the indexer adds it to the title words.
+function vxrPageNameText(record)
+{
+    var name = record[1].replace(/[\\\/]+$/, "");
+    var slash = Math.max(name.lastIndexOf("/"), name.lastIndexOf("\\"));
+    return slash >= 0 ? name.substring(slash + 1) : name;
+}
+
+// Searches one field of every page: title, keywords, description or file
+// name.
+function vxrSearchField(q, s)
+{
+    var files = vxrFiles();
+    var n = q.words.length;
+    var needAll = s.matching != 1;
+    var found = [];
+    var df = {};
+    var totalLength = 0;
+    var i, r;
+    for (r = 0; r < files.length; r++) {
+        var record = files[r];
+        var text = vxrFieldText(record, s.field);
+        var counts;
+        var length;
+        if (s.field == 4) {
+            // File names are matched by parts, so "guide" finds install-guide.html.
+            var name = s.caseSensitive ? text : text.toLowerCase();
+            counts = {};
+            for (i = 0; i < n; i++) {
+                if (name.indexOf(q.words[i]) >= 0)
+                    counts["w" + q.words[i]] = 1;
+            }
+            length = 1;
+        } else {
+            counts = vxrCountWords(text, s);
+            length = vxrWords(text, s.noSpace).length + 1;
+        }
+        totalLength += length;
+        var matched = 0;
+        for (i = 0; i < n; i++) {
+            if (counts["w" + q.words[i]]) {
+                matched++;
+                df["w" + q.words[i]] = (df["w" + q.words[i]] || 0) + 1;
+            }
+        }
+        if (matched == 0 || (needAll && matched < n))
+            continue;
+        if (s.matching == 2) {
+            if (s.field == 4) {
+                var phrase = q.phrase.join(" ");
+                if ((s.caseSensitive ? text : text.toLowerCase()).indexOf(phrase) < 0 && q.phrase.length > 1
+                    && !vxrHasPhrase([text], q.phrase, s))
+                    continue;
+            } else if (!vxrHasPhrase([text], q.phrase, s)) {
+                continue;
+            }
+        }
+        found[found.length] = { record: record, counts: counts, length: length };
+    }
+    var average = files.length > 0 ? totalLength / files.length : 1;
+    var hits = [];
+    for (r = 0; r < found.length; r++) {
+        var score = 0;
+        for (i = 0; i < n; i++) {
+            var tf = found[r].counts["w" + q.words[i]] || 0;
+            if (tf > 0)
+                score += vxrScore(tf, df["w" + q.words[i]], files.length, found[r].length, average);
+        }
+        hits[hits.length] = { record: found[r].record, score: score };
+    }
+    return hits;
+}
+
+// The search itself: the parsed query and its pages, best first.
+function vxrSearch(query, s)
+{
+    var q = vxrParseQuery(query, s);
+    var hits = [];
+    if (q.words.length > 0)
+        hits = s.field >= 1 && s.field <= 4 ? vxrSearchField(q, s) : vxrSearchIndex(q, s);
+    hits.sort(vxrByScore);
+    return { query: q, hits: hits };
+}
+
+// ---------------------------------------------------------------------------
+// Output.
+
+// Indexed texts keep their entities (&amp; renders as &) but never bring
+// markup of their own into the result page.
+function vxrEscapeText(text)
+{
+    return text.replace(/</g, "&lt;").replace(/>/g, "&gt;");
+}
+
+// For what the visitor typed and for addresses: everything escaped.
+function vxrEscapeHtml(text)
+{
+    return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+        .replace(/"/g, "&quot;").replace(/'/g, "&#39;");
+}
+
+var VXR_FONT_SIZES = ["", "x-small", "small", "medium", "large", "x-large", "xx-large", "xxx-large"];
+
+// The opening tag of a styled part: the style sheet class when one is set,
+// else the font, size, shape, colour and underline of the font array.
+function vxrFontOpen(font, tag, cssClass)
+{
+    var attributes = "";
+    var classes = cssClass;
+    if (font && font.length >= 7) {
+        if (font[0] != "") {
+            classes += " " + font[0];
+        } else if (font[1] != 1) {
+            var style = [];
+            if (font[3] != "")
+                style[style.length] = "font-family:" + font[3];
+            var size = parseInt(font[2], 10);
+            if (size >= 1 && size <= 7)
+                style[style.length] = "font-size:" + VXR_FONT_SIZES[size];
+            if (font[4] == 1 || font[4] == 3)
+                style[style.length] = "font-style:italic";
+            if (font[4] == 2 || font[4] == 3)
+                style[style.length] = "font-weight:bold";
+            if (font[5] != "")
+                style[style.length] = "color:" + font[5];
+            style[style.length] = "text-decoration:" + (font[6] == 1 ? "underline" : "none");
+            attributes = ' style="' + vxrEscapeHtml(style.join(";")) + '"';
+        }
+    }
+    return "<" + tag + ' class="' + vxrEscapeHtml(classes) + '"' + attributes + ">";
+}
+
+// A text with the searched words marked, escaped for the page.
+function vxrHighlight(text, q, s, font)
+{
+    var marks = [];
+    var spans = vxrWordSpans(text, s.noSpace);
+    var wanted = {};
+    var i, k;
+    for (i = 0; i < q.words.length; i++)
+        wanted["w" + q.words[i]] = true;
+    for (i = 0; i < spans.length; i++) {
+        var word = text.substring(spans[i][0], spans[i][1]);
+        if (wanted["w" + (s.caseSensitive ? word : word.toLowerCase())]) {
+            for (k = spans[i][0]; k < spans[i][1]; k++)
+                marks[k] = true;
+        }
+    }
+    var out = "";
+    var open = vxrFontOpen(font, "mark", "vxr-hit");
+    i = 0;
+    while (i < text.length) {
+        var j = i;
+        var marked = marks[i] === true;
+        while (j < text.length && (marks[j] === true) == marked)
+            j++;
+        var piece = vxrEscapeText(text.substring(i, j));
+        out += marked ? open + piece + "</mark>" : piece;
+        i = j;
+    }
+    return out;
+}
+
+// Moves a cut out of an entity such as &amp; so that it never shows half.
+function vxrEntityStart(text, position)
+{
+    var amp = text.lastIndexOf("&", position - 1);
+    if (amp >= 0 && position - amp <= 8) {
+        var semicolon = text.indexOf(";", amp);
+        if (semicolon >= position && semicolon - amp <= 9)
+            return semicolon + 1;
+    }
+    return position;
+}
+
+// At most maxChars characters of the text around its first hit.
+function vxrExcerpt(record, q, s)
+{
+    var text = vxrCleanText(record[6].length > 0 ? record[6] : record[5]);
+    var max = s.maxChars;
+    if (text.length <= max)
+        return { text: text, before: false, after: false };
+    var first = -1;
+    var wanted = {};
+    var i;
+    for (i = 0; i < q.words.length; i++)
+        wanted["w" + q.words[i]] = true;
+    var spans = vxrWordSpans(text, s.noSpace);
+    for (i = 0; i < spans.length && first < 0; i++) {
+        var word = text.substring(spans[i][0], spans[i][1]);
+        if (wanted["w" + (s.caseSensitive ? word : word.toLowerCase())])
+            first = spans[i][0];
+    }
+    var start = first < 0 ? 0 : Math.max(0, first - Math.floor(max / 3));
+    if (start + max > text.length)
+        start = Math.max(0, text.length - max);
+    if (start > 0) {
+        var blank = text.indexOf(" ", start);
+        if (blank >= 0 && blank < first && blank - start < 20)
+            start = blank + 1;
+        start = vxrEntityStart(text, start);
+    }
+    var end = Math.min(text.length, start + max);
+    if (end < text.length) {
+        var lastBlank = text.lastIndexOf(" ", end);
+        if (lastBlank > start + max / 2 && lastBlank > first)
+            end = lastBlank;
+        var amp = text.lastIndexOf("&", end - 1);
+        if (amp >= start && text.indexOf(";", amp) >= end && end - amp < 9)
+            end = amp;
+    }
+    return { text: text.substring(start, end), before: start > 0, after: end < text.length };
+}
+
+// The address a result links to: the replaced root, the letter case and
+// the added parameters.
+function vxrLinkUrl(record, s)
+{
+    var url = record[1];
+    if (s.rootUrl != "") {
+        var scheme = url.indexOf("://");
+        if (scheme > 0) {
+            var slash = url.indexOf("/", scheme + 3);
+            url = slash < 0 ? "" : url.substring(slash + 1);
+        } else {
+            url = url.replace(/^[\\\/]+/, "");
+        }
+        url = s.rootUrl + url;
+    }
+    if (s.linkCase == 1)
+        url = url.toLowerCase();
+    else if (s.linkCase == 2)
+        url = url.toUpperCase();
+    var parameters = s.linkParameters.replace(/^[?&]+/, "");
+    if (parameters != "") {
+        var hash = url.indexOf("#");
+        var fragment = hash >= 0 ? url.substring(hash) : "";
+        var base = hash >= 0 ? url.substring(0, hash) : url;
+        url = base + (base.indexOf("?") >= 0 ? "&" : "?") + parameters + fragment;
+    }
+    return url;
+}
+
+function vxrResultItem(hit, number, q, s)
+{
+    var record = hit.record;
+    var url = vxrLinkUrl(record, s);
+    var target = s.linkTarget != "" ? ' target="' + vxrEscapeHtml(s.linkTarget) + '"' : "";
+    var link = '<a href="' + vxrEscapeHtml(url) + '"' + target;
+    var title = vxrCleanText(record[3]);
+    if (title.replace(/\s+/g, "") == "")
+        title = record[1];
+    var out = '<li class="vxr-item">';
+    if (s.showTitle || (!s.showUrl && !s.showText && !s.showInfo)) {
+        out += '<h2 class="vxr-heading">';
+        if (s.numbered)
+            out += '<span class="vxr-number">' + number + '.</span> ';
+        out += link + ' class="vxr-link">' + vxrFontOpen(s.titleFont, "span", "vxr-title")
+            + vxrHighlight(title, q, s, s.hitTitleFont) + "</span></a></h2>";
+    } else if (s.numbered) {
+        out += '<span class="vxr-number">' + number + ".</span> ";
+    }
+    if (s.showText) {
+        var excerpt = vxrExcerpt(record, q, s);
+        if (excerpt.text != "") {
+            out += vxrFontOpen(s.textFont, "p", "vxr-text") + (excerpt.before ? "&hellip; " : "")
+                + vxrHighlight(excerpt.text, q, s, s.hitTextFont) + (excerpt.after ? " &hellip;" : "") + "</p>";
+        }
+    }
+    if (s.showUrl) {
+        var shown = vxrEscapeHtml(url);
+        out += vxrFontOpen(s.urlFont, "p", "vxr-url")
+            + (s.showTitle ? shown : link + ' class="vxr-link">' + shown + "</a>") + "</p>";
+    }
+    if (s.showInfo) {
+        var info = [];
+        if (s.showSize)
+            info[info.length] = record[7] + " KB";
+        if (s.showDate && record[2] != "")
+            info[info.length] = vxrEscapeText(record[2]);
+        if (info.length > 0)
+            out += vxrFontOpen(s.infoFont, "p", "vxr-info") + info.join(" &middot; ") + "</p>";
+    }
+    if (s.lines)
+        out += '<hr class="vxr-line">';
+    return out + "</li>";
+}
+
+// The address of a result page for the page links.
+function vxrPageUrl(base, query, page, extra)
+{
+    return base + "?q=" + encodeURIComponent(query) + (page > 1 ? "&p=" + page : "") + extra;
+}
+
+// The complete result: summary, the page of results, page links and the
+// closing lines. options: base (address of the result page), extra
+// (parameters kept in page links), closeWindow, newSearch (HTML of the
+// "New Search" link or "").
+function vxrRenderResults(query, page, s, options)
+{
+    var found = vxrSearch(query, s);
+    var q = found.query;
+    var hits = found.hits;
+    var pages = Math.max(1, Math.ceil(hits.length / s.perPage));
+    if (!(page >= 1))
+        page = 1;
+    if (page > pages)
+        page = pages;
+    var out = s.decorateBefore;
+    var typed = [];
+    var i;
+    var ignored = {};
+    for (i = 0; i < q.ignored.length; i++)
+        ignored["w" + q.ignored[i]] = true;
+    var shownWords = vxrWords(query, s.noSpace);
+    for (i = 0; i < shownWords.length; i++) {
+        var word = vxrEscapeHtml(shownWords[i]);
+        typed[typed.length] = ignored["w" + shownWords[i]]
+            ? '<del class="vxr-ignored" title="' + word + '">' + word + "</del>" : word;
+    }
+    out += '<p class="vxr-summary"><span class="vxr-yoursearch">' + vxrEscapeHtml(s.yourSearch) + ":</span> <strong>"
+        + typed.join(" ") + '</strong> <span class="vxr-count">' + vxrEscapeHtml(s.find) + " " + hits.length
+        + " " + vxrEscapeHtml(s.items) + "</span></p>";
+    if (hits.length > 0) {
+        var first = (page - 1) * s.perPage;
+        var last = Math.min(hits.length, first + s.perPage);
+        out += '<ol class="vxr-list" start="' + (first + 1) + '">';
+        for (i = first; i < last; i++)
+            out += vxrResultItem(hits[i], i + 1, q, s);
+        out += "</ol>";
+    }
+    if (pages > 1) {
+        out += '<nav class="vxr-pages" aria-label="' + vxrEscapeHtml(s.resultPage) + '"><span class="vxr-pages-label">'
+            + vxrEscapeHtml(s.resultPage) + ":</span> ";
+        if (page > 1)
+            out += '<a class="vxr-previous" rel="prev" data-vxr-page="' + (page - 1) + '" href="'
+                + vxrEscapeHtml(vxrPageUrl(options.base, query, page - 1, options.extra)) + '">'
+                + vxrEscapeHtml(s.previous) + "</a> ";
+        var from = Math.max(1, page - 5);
+        var to = Math.min(pages, from + 9);
+        from = Math.max(1, to - 9);
+        for (i = from; i <= to; i++) {
+            if (i == page)
+                out += '<span class="vxr-current" aria-current="page">' + i + "</span> ";
+            else
+                out += '<a data-vxr-page="' + i + '" href="' + vxrEscapeHtml(vxrPageUrl(options.base, query, i, options.extra))
+                    + '">' + i + "</a> ";
+        }
+        if (page < pages)
+            out += '<a class="vxr-next" rel="next" data-vxr-page="' + (page + 1) + '" href="'
+                + vxrEscapeHtml(vxrPageUrl(options.base, query, page + 1, options.extra)) + '">'
+                + vxrEscapeHtml(s.next) + "</a>";
+        out += "</nav>";
+    }
+    out += s.decorateAfter;
+    var actions = [];
+    if (options.newSearch != "")
+        actions[actions.length] = options.newSearch;
+    if (options.closeWindow == "hidden")
+        actions[actions.length] = '<a href="#" class="vxr-close" hidden onclick="window.close();return false;">'
+            + vxrEscapeHtml(s.closeWindow) + "</a>";
+    else if (options.closeWindow)
+        actions[actions.length] = '<a href="#" class="vxr-close" data-vxr-close="1">' + vxrEscapeHtml(s.closeWindow) + "</a>";
+    if (actions.length > 0)
+        out += '<p class="vxr-actions">' + actions.join(" ") + "</p>";
+    if (s.poweredBy)
+        out += '<p class="vxr-powered">Powered by <a href="' + vxrEscapeHtml(s.website) + '">Vexora</a></p>';
+    return { html: out, count: hits.length, page: page, pages: pages };
+}
+
+// ---------------------------------------------------------------------------
+// Host: classic ASP (server-side JScript). The VBScript part calls
+// VxrServerPage where the results belong and writes what it returns.
+
+function VxrServerPage(query, page, scriptName)
+{
+    query = String(query);
+    if (query == "" || query == "undefined")
+        return "";
+    var s = vxrSettings();
+    var result = vxrRenderResults(query, parseInt(String(page), 10), s, {
+        base: String(scriptName),
+        extra: "",
+        closeWindow: "hidden",
+        newSearch: '<a href="' + vxrEscapeHtml(String(scriptName)) + '" class="vxr-new">' + vxrEscapeHtml(s.newSearch) + "</a>"
+    });
+    // A window of its own (opened by the form's target) can be closed; a
+    // results frame hides the search box of the page it repeats.
+    var frameScript = "<script>(function(){var d=document;if(window.top!==window.self&&(window.name=='" + vxrScriptText(s.target)
+        + "'||window.name=='" + vxrScriptText(s.formFrame) + "'))d.documentElement.className+=' vxr-framed';"
+        + "if(window.top===window.self&&(window.opener||(history.length==1&&d.referrer))){"
+        + "var c=d.querySelectorAll('.vxr-close');for(var i=0;i<c.length;i++)c[i].hidden=false;}})();</script>";
+    return '<div class="vxr-results" id="vxrResults" role="region" aria-label="' + vxrEscapeHtml(s.yourSearch) + '">'
+        + result.html + "</div>" + frameScript;
+}
+
+// A text inside a single-quoted string of an inline script.
+function vxrScriptText(text)
+{
+    return String(text).replace(/[^A-Za-z0-9 _.\-]/g, function (c) {
+        var hex = c.charCodeAt(0).toString(16);
+        return "\\u" + "0000".substring(hex.length) + hex;
+    });
+}
+
+// Whether the search reads one field of every page instead of the word list.
+function VxrSearchesField()
+{
+    var s = vxrSettings();
+    return s.field >= 1 && s.field <= 4;
+}
+
+// A database host (ASP reading the Access file) fills the word list and
+// the page list with the rows of the searched words only.
+function VxrDbReset(totalFiles)
+{
+    arrHitInfo = [];
+    arrFiles = [];
+    VxrTotalFiles = parseInt(String(totalFiles), 10);
+    vxrPostingCache = {};
+    vxrAveragePageLength = 0;
+}
+
+function VxrDbAddHit(word, fileId, count)
+{
+    var last = arrHitInfo.length - 1;
+    word = String(word);
+    if (last >= 0 && arrHitInfo[last].substring(0, word.length + 1) == word + ",")
+        arrHitInfo[last] += "," + fileId + "," + count;
+    else
+        arrHitInfo[arrHitInfo.length] = word + "," + fileId + "," + count;
+}
+
+// The ids of the pages the words name, comma-separated.
+function VxrDbFileIds()
+{
+    var ids = [];
+    var seen = {};
+    for (var i = 0; i < arrHitInfo.length; i++) {
+        var parts = arrHitInfo[i].split(",");
+        for (var p = 1; p < parts.length; p += 2) {
+            if (!seen["f" + parts[p]]) {
+                seen["f" + parts[p]] = true;
+                ids[ids.length] = parts[p];
+            }
+        }
+    }
+    return ids.join(",");
+}
+
+// The database keeps the texts as the indexer escaped them for string
+// literals; the web data file gives them unescaped.
+function VxrDbAddFile(fileId, name, date, title, keywords, description, text, size)
+{
+    var plain = function (value) {
+        return String(value === null || typeof value == "undefined" ? "" : value).replace(/\\(.)/g, "$1");
+    };
+    arrFiles[arrFiles.length] = [parseInt(String(fileId), 10), plain(name), String(date), plain(title),
+        plain(keywords), plain(description), plain(text), parseInt(String(size), 10) || 0];
+}
+
+function vxrByWord(a, b)
+{
+    var x = a.substring(0, a.indexOf(","));
+    var y = b.substring(0, b.indexOf(","));
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+function vxrById(a, b)
+{
+    return a[0] - b[0];
+}
+
+function VxrDbFinish()
+{
+    arrHitInfo.sort(vxrByWord);
+    arrFiles.sort(vxrById);
+}
+
+// The search words of a query, one per line, for a database host that
+// loads only the rows it needs.
+function VxrQueryKeys(query)
+{
+    return vxrParseQuery(String(query), vxrSettings()).keys.join("\n");
+}
+
+// ---------------------------------------------------------------------------
+// Host: the browser.
+
+// A parameter of an address or of its query part.
+function vxrParameter(search, name)
+{
+    var start = search.indexOf("?");
+    var parts = search.substring(start + 1).replace(/#.*$/, "").split("&");
+    for (var i = 0; i < parts.length; i++) {
+        var equals = parts[i].indexOf("=");
+        var key = equals < 0 ? parts[i] : parts[i].substring(0, equals);
+        if (key == name) {
+            var value = equals < 0 ? "" : parts[i].substring(equals + 1).replace(/\+/g, " ");
+            try {
+                return decodeURIComponent(value);
+            } catch (e) {
+                return unescape(value);
+            }
+        }
+    }
+    return "";
+}
+
+function vxrListen(element, event, handler)
+{
+    if (element.addEventListener)
+        element.addEventListener(event, handler, false);
+    else if (element.attachEvent)
+        element.attachEvent("on" + event, handler);
+}
+
+function vxrStop(event)
+{
+    if (event.preventDefault)
+        event.preventDefault();
+    else
+        event.returnValue = false;
+}
+
+function vxrQueryField(form)
+{
+    if (!form)
+        return null;
+    if (form.q)
+        return form.q;
+    for (var i = 0; i < form.elements.length; i++) {
+        var type = (form.elements[i].type || "").toLowerCase();
+        if (type == "text" || type == "search")
+            return form.elements[i];
+    }
+    return null;
+}
+
+var vxrPage = { form: null, field: null, box: null, status: null, settings: null, baseTitle: "" };
+
+// The address of the page the form is on, without its query.
+function vxrHere()
+{
+    return window.location.href.replace(/[?#].*$/, "");
+}
+
+// The result page of frames and iframes, beside the search page.
+function vxrResultPageUrl(form)
+{
+    var action = form.getAttribute("action") || "";
+    var slash = action.lastIndexOf("/");
+    return (slash >= 0 ? action.substring(0, slash + 1) : "") + "result.html";
+}
+
+function vxrShow(query, page, announce)
+{
+    var s = vxrPage.settings;
+    var newWindow = vxrParameter(window.location.search, "w") == "1";
+    var inFrame = vxrPage.form === null;
+    var result = vxrRenderResults(query, page, s, {
+        base: vxrHere(),
+        extra: newWindow ? "&w=1" : "",
+        closeWindow: newWindow || (s.windowType == 1 && window.opener && !inFrame),
+        newSearch: '<a href="#" class="vxr-new" data-vxr-new="1">' + vxrEscapeHtml(s.newSearch) + "</a>"
+    });
+    vxrPage.box.innerHTML = result.html;
+    vxrPage.status.innerHTML = announce ? vxrEscapeHtml(s.find + " " + result.count + " " + s.items) : "";
+    if (vxrPage.field && vxrPage.field.value != query)
+        vxrPage.field.value = query;
+    document.title = query + " - " + vxrPage.baseTitle;
+    return result;
+}
+
+function vxrRemember(query, page)
+{
+    var url = vxrPageUrl(vxrHere(), query, page, vxrParameter(window.location.search, "w") == "1" ? "&w=1" : "");
+    try {
+        if (window.history && window.history.pushState)
+            window.history.pushState({ q: query, p: page }, "", url);
+    } catch (e) {
+        // Pages opened from disk may not change their address; the results stand all the same.
+    }
+}
+
+function vxrOnSubmit(event)
+{
+    event = event || window.event;
+    var s = vxrPage.settings;
+    var form = vxrPage.form;
+    var query = vxrPage.field ? vxrPage.field.value : "";
+    var newWindow = vxrParameter(window.location.search, "w") == "1";
+    if (query.replace(/\s+/g, "") == "") {
+        vxrStop(event);
+        return false;
+    }
+    if (!newWindow && (s.windowType == 2 || s.windowType == 3)) {
+        // The result page in the other frame does the search.
+        form.setAttribute("action", vxrResultPageUrl(form));
+        form.setAttribute("target", s.target);
+        return true;
+    }
+    vxrStop(event);
+    if (!newWindow && s.windowType == 1) {
+        var name = s.newWindowMode == 1 ? "vxrResults" : "_blank";
+        var opened = null;
+        try {
+            opened = window.open(vxrPageUrl(vxrHere(), query, 1, "&w=1"), name, s.newWindowProperty);
+        } catch (e) {
+            opened = null;
+        }
+        if (opened) {
+            try {
+                opened.focus();
+            } catch (e2) {
+                // A window of another origin keeps its own focus.
+            }
+            return false;
+        }
+    }
+    vxrShow(query, 1, true);
+    vxrRemember(query, 1);
+    return false;
+}
+
+function vxrOnClick(event)
+{
+    event = event || window.event;
+    var element = event.target || event.srcElement;
+    while (element && element != vxrPage.box && !(element.getAttribute && (element.getAttribute("data-vxr-page")
+        || element.getAttribute("data-vxr-new") || element.getAttribute("data-vxr-close"))))
+        element = element.parentNode;
+    if (!element || element == vxrPage.box)
+        return;
+    if (element.getAttribute("data-vxr-close")) {
+        vxrStop(event);
+        window.close();
+        return;
+    }
+    if (element.getAttribute("data-vxr-new")) {
+        vxrStop(event);
+        vxrNewSearch();
+        return;
+    }
+    var page = parseInt(element.getAttribute("data-vxr-page"), 10);
+    var query = vxrParameter(element.getAttribute("href"), "q");
+    if (!query && vxrPage.field)
+        query = vxrPage.field.value;
+    vxrStop(event);
+    vxrShow(query, page, false);
+    vxrRemember(query, page);
+    var heading = vxrPage.box.getElementsByTagName("p")[0];
+    if (heading) {
+        heading.setAttribute("tabindex", "-1");
+        heading.focus();
+    }
+    if (vxrPage.box.scrollIntoView)
+        vxrPage.box.scrollIntoView(true);
+}
+
+// "New Search": back to the search field. A result frame asks the page
+// that holds the form by a message, which also reaches pages of another
+// origin (frames opened from disk).
+function vxrNewSearch()
+{
+    var field = vxrPage.field;
+    if (field) {
+        field.value = "";
+        field.focus();
+        vxrPage.box.innerHTML = "";
+        vxrPage.status.innerHTML = "";
+        return;
+    }
+    var targets = [];
+    try {
+        if (window.parent && window.parent != window) {
+            targets[targets.length] = window.parent;
+            if (window.parent.frames[vxrPage.settings.formFrame])
+                targets[targets.length] = window.parent.frames[vxrPage.settings.formFrame];
+        }
+    } catch (e) {
+        // Only the frames reachable from here are asked.
+    }
+    for (var i = 0; i < targets.length; i++) {
+        try {
+            targets[i].postMessage("vxr:new-search", "*");
+        } catch (e2) {
+            // A frame that cannot take messages has no search form to show.
+        }
+    }
+}
+
+function vxrOnMessage(event)
+{
+    event = event || window.event;
+    if (event.data != "vxr:new-search" || !vxrPage.field)
+        return;
+    try {
+        window.focus();
+    } catch (e) {
+        // Focus stays where the browser keeps it.
+    }
+    vxrPage.field.value = "";
+    vxrPage.field.focus();
+}
+
+function vxrFindForm()
+{
+    var form = document.forms ? document.forms["formSear"] : null;
+    if (!form) {
+        var named = document.getElementsByName ? document.getElementsByName("formSear") : [];
+        form = named.length > 0 ? named[0] : null;
+    }
+    return form || null;
+}
+
+function vxrBrowserStart()
+{
+    if (vxrPage.box)
+        return;
+    var form = vxrFindForm();
+    var box = document.getElementById("vxrResults");
+    if (!form && !box)
+        return;
+    vxrPage.settings = vxrSettings();
+    vxrPage.baseTitle = document.title;
+    vxrPage.form = form;
+    vxrPage.field = vxrQueryField(form);
+    if (!box) {
+        box = document.createElement("div");
+        box.id = "vxrResults";
+        form.parentNode.insertBefore(box, form.nextSibling);
+    }
+    box.className = (box.className ? box.className + " " : "") + "vxr-results";
+    box.setAttribute("role", "region");
+    box.setAttribute("aria-label", vxrPage.settings.yourSearch);
+    var status = document.createElement("p");
+    status.className = "vxr-status";
+    status.setAttribute("role", "status");
+    status.setAttribute("aria-live", "polite");
+    box.parentNode.insertBefore(status, box);
+    vxrPage.box = box;
+    vxrPage.status = status;
+    if (form)
+        vxrListen(form, "submit", vxrOnSubmit);
+    if (form && vxrPage.settings.windowType == 3) {
+        // The iframe of the search page takes the name the results are sent to.
+        var frames = document.getElementsByTagName("iframe");
+        for (var i = 0; i < frames.length; i++) {
+            if (frames[i].name == "result")
+                frames[i].name = vxrPage.settings.target;
+        }
+    }
+    vxrListen(box, "click", vxrOnClick);
+    vxrListen(window, "message", vxrOnMessage);
+    vxrListen(window, "popstate", function () {
+        var query = vxrParameter(window.location.search, "q");
+        if (query != "")
+            vxrShow(query, parseInt(vxrParameter(window.location.search, "p"), 10), false);
+        else
+            vxrNewSearch();
+    });
+    var query = vxrParameter(window.location.search, "q");
+    if (query != "") {
+        if (vxrPage.field)
+            vxrPage.field.value = query;
+        vxrShow(query, parseInt(vxrParameter(window.location.search, "p"), 10), false);
+    }
+}
+
+if (typeof window != "undefined" && typeof document != "undefined") {
+    if (vxrFindForm() || document.getElementById("vxrResults"))
+        vxrBrowserStart();
+    else if (document.readyState == "loading" || document.readyState == "interactive")
+        vxrListen(document, "DOMContentLoaded", vxrBrowserStart);
+    vxrListen(window, "load", vxrBrowserStart);
+}

@@ -1,0 +1,118 @@
+'use strict';
+// Search engines built by vexora itself from the fixture site (set
+// VEXORA_BINARY and VEXORA_STAGED_RESOURCES): the JavaScript engine from
+// file:// and over HTTP, the PHP engine under php -S, and PHP over MariaDB.
+
+const { test, before, after, describe } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { pathToFileURL } = require('node:url');
+const { serveFolder, servePhp, launch, startMariaDb } = require('./lib/harness');
+const { pages, matchingCases } = require('./lib/pages');
+const vexora = require('./lib/vexora');
+
+const skip = vexora.available ? false : 'VEXORA_BINARY and VEXORA_STAGED_RESOURCES not set';
+// Options of the shared cases by their section in Options.ini.
+const SECTIONS = { MatchingStrategy: 'Search', SearchStrategy: 'Search', MatchCaseSensitive: 'Search',
+  OutputItemsPerPage: 'Output Advanced', OutputWindowType: 'Output Advanced' };
+
+function sections(options, script) {
+  const out = { Script: { ...script } };
+  for (const [key, value] of Object.entries(options)) {
+    out[SECTIONS[key]] = out[SECTIONS[key]] || {};
+    out[SECTIONS[key]][key] = value;
+  }
+  return out;
+}
+
+let browser;
+let site;
+const closers = [];
+
+before(async () => {
+  if (skip) return;
+  site = vexora.writeSite(pages);
+  browser = await launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  for (const close of closers.reverse()) await close();
+});
+
+const titles = (page) => page.$$eval('.vxr-item .vxr-title', (els) => els.map((e) => e.textContent));
+
+async function query(page, url, words) {
+  await page.goto(url + '?q=' + encodeURIComponent(words));
+  await page.waitForSelector('.vxr-summary');
+  return titles(page);
+}
+
+describe('JavaScript engine built by vexora', { skip }, () => {
+  for (const c of matchingCases) {
+    test(c.name, async () => {
+      const output = vexora.build(site, sections(c.options, { ScriptType: 0 }));
+      const page = await browser.newPage();
+      const found = await query(page, pathToFileURL(output).href + 'search.html', c.query);
+      assert.deepEqual([...found].sort(), [...c.expect].sort(), c.query);
+      await page.close();
+    });
+  }
+
+  test('over HTTP: ranking, paging, escaping, the iframe', async () => {
+    const output = vexora.build(site, sections({ OutputWindowType: 3 }, { ScriptType: 0 }));
+    const server = await serveFolder(output);
+    closers.push(server.close);
+    const page = await browser.newPage();
+    await page.goto(server.url + 'search.html');
+    await page.fill('#vxrQuery', 'pear');
+    await page.press('#vxrQuery', 'Enter');
+    const frame = page.frame({ name: 'result' });
+    await frame.waitForSelector('.vxr-summary');
+    assert.equal(await frame.textContent('.vxr-count'), 'Found 25 item(s)');
+    assert.deepEqual((await titles(frame)).slice(0, 2), ['Pear variety 25', 'Pear variety 24']);
+    await frame.click('.vxr-next');
+    await frame.waitForFunction(() => (document.querySelector('.vxr-current') || {}).textContent === '2');
+    const zebra = await query(frame, server.url + 'result.html', 'zebra');
+    assert.deepEqual(zebra, ['<b>Bold</b> news &amp; more'.replace('&amp;', '&')]);
+    assert.equal(await frame.$$eval('.vxr-results b', (e) => e.length), 0);
+    await page.close();
+  });
+});
+
+describe('PHP engine built by vexora', { skip }, () => {
+  test('answers the shared queries', async () => {
+    const page = await browser.newPage();
+    for (const c of matchingCases) {
+      const output = vexora.build(site, sections(c.options, { ScriptType: 2 }));
+      const server = await servePhp(output);
+      const found = await query(page, server.url + 'search.php', c.query);
+      assert.deepEqual([...found].sort(), [...c.expect].sort(), c.name);
+      assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/, c.name);
+      await server.close();
+    }
+    await page.close();
+  });
+
+  test('over MariaDB', async () => {
+    const db = await startMariaDb();
+    closers.push(db.stop);
+    const output = vexora.build(site, { Script: { ScriptType: 2, UseDatabaseSearch: 1, DatabaseType: 1,
+      MySQLHost: `localhost:${db.socket}`, MySQLUser: 'root' } });
+    assert.ok(fs.existsSync(path.join(output, 'readme.txt')));
+    execFileSync('php', ['installdb.php'], { cwd: output });
+    const server = await servePhp(output);
+    closers.push(server.close);
+    const page = await browser.newPage();
+    assert.deepEqual(await query(page, server.url + 'search.php', 'orchard'), ['Apple orchard']);
+    assert.deepEqual((await query(page, server.url + 'search.php', 'pear')).slice(0, 2), ['Pear variety 25', 'Pear variety 24']);
+    // Quotes and SQL are words like any other: the apple pages, and the tables unchanged.
+    assert.deepEqual((await query(page, server.url + 'search.php', "apple' OR 1=1 --")).sort(),
+      ['Apple orchard', 'Banana split', 'Colour question']);
+    assert.equal(db.sql('SELECT COUNT(*) FROM VXRWebDataDB.VXRTableIndexData').trim(), String(pages.length));
+    assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
+    await page.close();
+  });
+});
