@@ -3,12 +3,14 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -197,23 +199,44 @@ void HttpTestServer::acceptLoop()
 {
     while (waitReadable(m_listenFd)) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            m_connections.emplace_back([this, fd] { serve(fd); });
+        if (fd >= 0) {
+            // Head and body go out as two writes; without this a kept-alive
+            // connection waits for the client's delayed acknowledgement.
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            const int connection = int(m_connections.size()) + 1;
+            m_connections.emplace_back([this, fd, connection] { serve(fd, connection); });
+        }
     }
 }
 
-void HttpTestServer::serve(int fd)
+void HttpTestServer::serve(int fd, int connection)
 {
-    Request request;
-    if (readRequest(fd, &request)) {
+    for (;;) {
+        Request request;
+        if (!readRequest(fd, &request))
+            break;
+        request.connection = connection;
         const Response response = responseFor(request.target);
         {
             const std::lock_guard lock(m_mutex);
             m_requests.push_back(request);
         }
         answer(fd, request, response);
+        if (!response.keepAlive || response.delivery != Delivery::Complete)
+            break;
     }
     ::close(fd);
+}
+
+bool HttpTestServer::pause(int milliseconds) const
+{
+    pollfd wake = { m_wakeRead, POLLIN, 0 };
+    while (::poll(&wake, 1, milliseconds) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return wake.revents == 0;
 }
 
 // Reads up to the end of the headers and then Content-Length bytes of body; false
@@ -277,13 +300,19 @@ void HttpTestServer::answer(int fd, const Request &request, const Response &resp
 {
     if (response.delivery == Delivery::CloseAtOnce)
         return;
+    if (response.delivery == Delivery::Reset) {
+        // Closing with a zero linger time sends a reset instead of a clean end.
+        const linger hard = { 1, 0 };
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
         + reasonPhrase(response.status) + "\r\n";
     for (const auto &[key, value] : response.headers)
         head += key + ": " + value + "\r\n";
     if (response.contentLength && !hasHeader(response.headers, "Content-Length"))
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Connection: close\r\n\r\n";
+    head += response.keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     sendAll(fd, head);
 
     if (response.delivery == Delivery::Stall) {
@@ -292,10 +321,20 @@ void HttpTestServer::answer(int fd, const Request &request, const Response &resp
     }
     if (request.method == "HEAD")
         return;
-    if (response.delivery == Delivery::HalfBody)
+    if (response.delivery == Delivery::HalfBody) {
         sendAll(fd, response.body.left(response.body.size() / 2));
-    else
+    } else if (response.delivery == Delivery::Drip) {
+        const int piece = std::max(response.dripBytes, 1);
+        for (qsizetype at = 0; at < response.body.size(); at += piece) {
+            if (at > 0 && !pause(response.dripMs))
+                return;
+            sendAll(fd, response.body.mid(at, piece));
+        }
+    } else {
         sendAll(fd, response.body);
+    }
+    if (response.keepAlive && response.delivery == Delivery::Complete)
+        return;
     // Half-close and let the client read to the end before the socket goes away, so
     // that unread request bytes cannot turn the close into a reset.
     ::shutdown(fd, SHUT_WR);

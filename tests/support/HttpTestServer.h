@@ -14,8 +14,8 @@ namespace vexora::test {
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests. It runs on its own threads (plain
 // POSIX sockets), so it needs no event loop; it answers every request from a table
-// of fixed responses, closes each connection after one answer and records what it
-// was asked. Paths without a response get 404.
+// of fixed responses, closes each connection after one answer (unless the response
+// keeps it alive) and records what it was asked. Paths without a response get 404.
 class HttpTestServer
 {
 public:
@@ -26,6 +26,8 @@ public:
         CloseAtOnce, // reads the request and closes without a byte of answer
         HalfBody, // announces the whole body, sends its first half and closes
         Stall, // sends status line and headers, then waits for the client to leave
+        Drip, // sends the body in pieces of dripBytes with a pause of dripMs between
+        Reset, // reads the request and resets the connection
     };
 
     struct Response
@@ -37,6 +39,10 @@ public:
         // Adds "Content-Length" unless the headers hold one; without it the body
         // ends when the connection closes.
         bool contentLength = true;
+        int dripBytes = 16;
+        int dripMs = 20;
+        // Keeps the connection open for the next request instead of closing it.
+        bool keepAlive = false;
     };
 
     struct Request
@@ -45,6 +51,7 @@ public:
         QByteArray target; // path and query, as sent
         Headers headers;
         QByteArray body;
+        int connection = 0; // numbers the connections in the order they were accepted
         // The first value of a header, its name compared without regard to case.
         QByteArray header(QByteArrayView name) const;
     };
@@ -72,11 +79,13 @@ public:
 
 private:
     void acceptLoop();
-    void serve(int fd);
+    void serve(int fd, int connection);
     bool readRequest(int fd, Request *request) const;
     Response responseFor(const QByteArray &target) const;
     void answer(int fd, const Request &request, const Response &response) const;
     void waitForClose(int fd) const;
+    // Sleeps; false when the server is being stopped.
+    bool pause(int milliseconds) const;
     // Waits until fd can be read; false when the server is being stopped.
     bool waitReadable(int fd) const;
     void stop();

@@ -1,0 +1,503 @@
+#include "indexing/CrawlRules.h"
+
+#include "indexing/PageText.h"
+
+#include <QFile>
+#include <QMutexLocker>
+
+namespace vexora {
+
+namespace {
+
+// Robots lines are lower-cased before they are compared with the token.
+constexpr char kCrawlerToken[] = "tolmarisbot";
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Only ASCII letters: every word compared here is ASCII, and addresses keep
+// their other bytes as they are.
+QByteArray asciiLower(QByteArrayView text)
+{
+    QByteArray out = text.toByteArray();
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+qsizetype hostStart(QByteArrayView url)
+{
+    const qsizetype pos = url.indexOf("://");
+    return pos < 0 ? 0 : pos + 3;
+}
+
+// Leading slashes first, then leading backslashes.
+QByteArray stripLeadingSeparators(QByteArrayView link)
+{
+    while (link.startsWith('/'))
+        link = link.sliced(1);
+    while (link.startsWith('\\'))
+        link = link.sliced(1);
+    return link.toByteArray();
+}
+
+// Deletes every block from an opening to the next closing marker; an opening
+// marker without a closing one stays.
+void removeMarkedBlocks(QByteArray &text, QByteArrayView open, QByteArrayView close)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype start = text.indexOf(open, from);
+        if (start < 0)
+            return;
+        const qsizetype end = text.indexOf(close, start + open.size());
+        if (end < 0)
+            return;
+        text.remove(start, end + close.size() - start);
+        // The deletion can join the halves of a marker just in front of it.
+        from = qMax<qsizetype>(0, start - open.size() + 1);
+    }
+}
+
+// Calls visit for every tag text: the inside of "<...>" and of "(...)" outside
+// angle brackets, trimmed. Parentheses catch the addresses that scripts pass to
+// functions. A "(" group stays open across ">" and only ")" closes it. Stops
+// when visit returns false.
+template <typename Visit> void forEachTagText(QByteArrayView text, Visit visit)
+{
+    QByteArray piece;
+    bool inAngle = false;
+    bool inParen = false;
+    for (const char c : text) {
+        if (c == '<') {
+            inAngle = true;
+            continue;
+        }
+        if (c == '(' && !inAngle) {
+            inParen = true;
+            continue;
+        }
+        if (!inAngle && !inParen)
+            continue;
+        const bool endsAngle = c == '>' && inAngle;
+        const bool endsParen = c == ')' && !inAngle && inParen;
+        if (!endsAngle && !endsParen) {
+            piece += c;
+            continue;
+        }
+        const QByteArray tag = piece.trimmed();
+        piece.clear();
+        inAngle = false;
+        if (endsParen)
+            inParen = false;
+        if (!tag.isEmpty() && !visit(tag))
+            return;
+    }
+}
+
+// Kinds 0 and 1 always give their links; the others only when the option for
+// that kind of page, or for all sites, says so.
+bool followsLinksOf(int kind, const CrawlRuleSettings &s)
+{
+    if (kind == 0 || kind == 1 || s.FollowLinksofAllSites != 0)
+        return true;
+    switch (kind) {
+    case 2:
+    case 3:
+        return s.FollowLinksofSubDomainPage == 1;
+    case 4:
+    case 5:
+        return s.FollowLinksofRedirectPage == 1;
+    case 6:
+    case 7:
+        return s.FollowLinksofAffiliateLinkPage == 1;
+    default:
+        return false;
+    }
+}
+
+bool isIpv4Host(QByteArrayView host)
+{
+    for (const char c : host) {
+        if (c != '.' && (c < '0' || c > '9'))
+            return false;
+    }
+    return !host.isEmpty();
+}
+
+// What the tail of a link (the part after its first dot) must begin with for the
+// link to belong to a subdomain of the site: "www.site.test/docs/" gives
+// "site.test/docs/". A host of two labels is its own parent domain
+// ("example.com/"), since "com/" would make every such site a subdomain. Hosts
+// without a dot and IP addresses have no subdomains: the result is empty.
+QByteArray subdomainTail(QByteArrayView siteBase)
+{
+    const qsizetype start = hostStart(siteBase);
+    qsizetype end = start;
+    while (end < siteBase.size() && !isSeparator(siteBase[end]) && siteBase[end] != ':'
+        && siteBase[end] != '?' && siteBase[end] != '#')
+        ++end;
+    const QByteArrayView host = siteBase.sliced(start, end - start);
+    const qsizetype dots = host.count('.');
+    if (dots == 0 || isIpv4Host(host))
+        return {};
+    if (dots == 1)
+        return siteBase.sliced(start).toByteArray();
+    return siteBase.sliced(siteBase.indexOf('.') + 1).toByteArray();
+}
+
+// The form of an absolute link that its type is read from: "scheme://host" and
+// "scheme://host?query" get a "/" after the host, since the text after the last
+// dot of a host is a domain, not an extension.
+QByteArray classifiedForm(const QByteArray &link)
+{
+    const qsizetype start = hostStart(link);
+    qsizetype end = start;
+    while (end < link.size() && !isSeparator(link[end]) && link[end] != '?')
+        ++end;
+    if (end < link.size() && isSeparator(link[end]))
+        return link;
+    QByteArray form = link;
+    return form.insert(end, '/');
+}
+
+QByteArray cutQueryAndFragment(QByteArrayView url)
+{
+    const qsizetype query = url.indexOf('?');
+    if (query >= 0)
+        url = url.first(query);
+    const qsizetype fragment = url.indexOf('#');
+    if (fragment >= 0)
+        url = url.first(fragment);
+    return url.toByteArray();
+}
+
+} // namespace
+
+bool GetAttributeValue(
+    QByteArrayView tag, QByteArrayView name, const CrawlRuleSettings &settings, QByteArray *value)
+{
+    value->clear();
+    if (name.isEmpty())
+        return false;
+    const qsizetype at = asciiLower(tag).indexOf(asciiLower(name));
+    if (at < 0)
+        return false;
+
+    qsizetype pos = at + name.size();
+    while (pos < tag.size() && (tag[pos] == '=' || isBlank(tag[pos])))
+        ++pos;
+    qsizetype end = pos;
+    if (pos < tag.size() && (tag[pos] == '"' || tag[pos] == '\'')) {
+        const char quote = tag[pos++];
+        while (pos < tag.size() && isBlank(tag[pos]))
+            ++pos;
+        end = tag.indexOf(quote, pos);
+        if (end < 0)
+            end = tag.size();
+    } else {
+        while (end < tag.size() && !isBlank(tag[end]) && tag[end] != '>')
+            ++end;
+    }
+
+    QByteArrayView found = tag.sliced(pos, end - pos);
+    if (settings.IgnoreLinksParameters == 1) {
+        const qsizetype query = found.indexOf('?');
+        if (query >= 0)
+            found = found.first(query);
+    }
+    if (found.isEmpty() || found == "/")
+        return false;
+    *value = found.toByteArray();
+    return true;
+}
+
+bool ParseLinks(QByteArrayView text, QByteArrayView attribute, const CrawlRuleSettings &settings,
+    QByteArrayList *out)
+{
+    const qsizetype before = out->size();
+    bool forbidden = false;
+    forEachTagText(text, [&](const QByteArray &tag) {
+        const QByteArray lower = asciiLower(tag);
+        if (settings.RespectRobotsMeta == 1 && lower.startsWith("meta") && lower.contains("robots")
+            && (lower.contains("nofollow") || lower.contains("none"))) {
+            forbidden = true;
+            return false;
+        }
+        QByteArray value;
+        if (GetAttributeValue(tag, attribute, settings, &value)
+            && !asciiLower(value).contains("mailto:")) {
+            out->append(value);
+            return true;
+        }
+        // Drop-down menus that jump to another site: <option value="http://...">.
+        if (lower.startsWith("option") && GetAttributeValue(tag, "value", settings, &value)
+            && asciiLower(value).contains("http")) {
+            out->append(value);
+            return true;
+        }
+        if (lower.startsWith("frame") && GetAttributeValue(tag, "src", settings, &value))
+            out->append(value);
+        return true;
+    });
+    if (forbidden) {
+        // The page forbids following any of its links, also those before the tag.
+        out->resize(before);
+        return false;
+    }
+    return out->size() > before;
+}
+
+std::vector<URLNODE> ExtractPageLinks(const QByteArray &content, const QByteArray &pageUrl,
+    const QByteArray &redirectTarget, int linkKind, const QByteArray &siteUrl,
+    const CrawlRuleSettings &settings, const PageText &classifier)
+{
+    std::vector<URLNODE> links;
+    const int kind = (linkKind < 0 || linkKind > 9) ? 9 : linkKind;
+    if (!followsLinksOf(kind, settings))
+        return links;
+
+    const QByteArray &pageAddress = redirectTarget.isEmpty() ? pageUrl : redirectTarget;
+    const std::optional<QByteArray> pageBase = UrlBaseFolder(pageAddress);
+    const std::optional<QByteArray> siteBase = UrlBaseFolder(siteUrl);
+    // Without a site there is nothing a link could belong to.
+    if (!pageBase || !siteBase)
+        return links;
+
+    QByteArray text = content;
+    removeMarkedBlocks(text, "<nofollow>", "</nofollow>");
+    QByteArrayList found;
+    if (!ParseLinks(text, "href", settings, &found))
+        return links;
+
+    const QByteArray siteTail = subdomainTail(*siteBase);
+    const qsizetype schemeEnd = siteUrl.indexOf("://");
+    const QByteArray scheme = schemeEnd > 0 ? siteUrl.first(schemeEnd) : QByteArray("http");
+    const bool fromSitePage = kind == 0 || kind == 1;
+    const int childKind = kind % 2 == 0 ? kind + 1 : kind;
+    const bool indexNoSubdomain = settings.FollowLinksofAllSites == 0
+        && settings.FollowLinksofSubDomainPage == 0 && settings.IndexSubDomainPage == 0;
+    const bool indexNoOtherSite = settings.FollowLinksofAllSites == 0
+        && settings.FollowLinksofAffiliateLinkPage == 0 && settings.IndexAffiliateLinkPage == 0;
+
+    for (QByteArray link : std::as_const(found)) {
+        int child = childKind;
+        const qsizetype fragment = link.indexOf('#');
+        if (fragment >= 0)
+            link.truncate(fragment);
+        if (link.isEmpty())
+            continue;
+        // "//host/path" keeps the scheme of the site; "?query" is the page itself
+        // with another query.
+        if (link.startsWith("//"))
+            link = scheme + ':' + link;
+        else if (link.startsWith('?'))
+            link = cutQueryAndFragment(pageAddress) + link;
+
+        const bool absolute = link.contains("://");
+        if (classifier.ClassifyUrl(absolute ? classifiedForm(link) : link).type == NotIndexed)
+            continue;
+
+        if (!absolute) {
+            if (link.startsWith("../") || link.startsWith("..\\")) {
+                link = ResolveDotSegments(*pageBase + stripLeadingSeparators(link));
+                if (!link.startsWith(*siteBase))
+                    continue;
+            } else if (link.startsWith('/')) {
+                std::optional<QByteArray> root = UrlSiteRoot(siteUrl);
+                if (!root || root->isEmpty())
+                    continue;
+                if (!isSeparator(root->back()))
+                    root->append('/');
+                const QByteArray path = stripLeadingSeparators(link);
+                if (path.isEmpty())
+                    continue;
+                link = *root + path;
+                if (!link.startsWith(*siteBase))
+                    continue;
+            } else {
+                while (link.startsWith("./"))
+                    link.remove(0, 2);
+                const QByteArray path = stripLeadingSeparators(link);
+                if (path.isEmpty())
+                    continue;
+                link = *pageBase + path;
+            }
+        } else if (!link.startsWith(*siteBase)) {
+            const qsizetype dot = link.indexOf('.');
+            const QByteArrayView linkTail
+                = dot < 0 ? QByteArrayView(link) : QByteArrayView(link).sliced(dot + 1);
+            if (!siteTail.isEmpty() && linkTail.startsWith(siteTail)) {
+                if (indexNoSubdomain)
+                    continue;
+                if (fromSitePage)
+                    child = 2;
+            } else if (fromSitePage) {
+                if (indexNoOtherSite)
+                    continue;
+                child = 6;
+            } else {
+                if (settings.FollowLinksofAllSites == 0)
+                    continue;
+                child = 9;
+            }
+        }
+        links.push_back(URLNODE { link, 0, child });
+    }
+    return links;
+}
+
+UrlListIndex::UrlListIndex(QByteArrayList defaultWebpages)
+    : m_defaultWebpages(std::move(defaultWebpages))
+{ }
+
+QByteArray UrlListIndex::normalise(QByteArrayView url, const QByteArrayList &defaultWebpages)
+{
+    QByteArray form = asciiLower(url);
+    for (const QByteArray &page : defaultWebpages) {
+        if (!page.isEmpty() && form.endsWith(page)) {
+            form.chop(page.size());
+            break;
+        }
+    }
+    if (!form.isEmpty() && isSeparator(form.back()))
+        form.chop(1);
+    return form;
+}
+
+void UrlListIndex::add(QByteArrayView url)
+{
+    ++m_counts[normalise(url, m_defaultWebpages)];
+}
+
+void UrlListIndex::remove(QByteArrayView url)
+{
+    const auto it = m_counts.find(normalise(url, m_defaultWebpages));
+    if (it != m_counts.end() && --it.value() <= 0)
+        m_counts.erase(it);
+}
+
+bool UrlListIndex::contains(QByteArrayView url) const
+{
+    return m_counts.contains(normalise(url, m_defaultWebpages));
+}
+
+bool IsUrlListed(
+    QByteArrayView url, const std::vector<URLNODE> &list, const QByteArrayList &defaultWebpages)
+{
+    const QByteArray wanted = UrlListIndex::normalise(url, defaultWebpages);
+    for (const URLNODE &entry : list) {
+        if (UrlListIndex::normalise(entry.url, defaultWebpages) == wanted)
+            return true;
+    }
+    return false;
+}
+
+RobotsDisallowList &RobotsDisallowList::instance()
+{
+    static RobotsDisallowList list;
+    return list;
+}
+
+QByteArrayList RobotsDisallowList::entries() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_entries;
+}
+
+bool RobotsDisallowList::add(const QByteArray &url)
+{
+    const QMutexLocker lock(&m_mutex);
+    if (m_listed.contains(url))
+        return false;
+    m_listed.insert(url);
+    m_entries.append(url);
+    m_patterns.append(WildcardPattern(url));
+    return true;
+}
+
+bool RobotsDisallowList::matches(QByteArrayView url) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return IsUrlOnList(url, m_patterns);
+}
+
+void RobotsDisallowList::clearForTests()
+{
+    const QMutexLocker lock(&m_mutex);
+    m_entries.clear();
+    m_listed.clear();
+    m_patterns.clear();
+}
+
+bool ReadRobotsTxt(const QByteArray &siteUrl, const CrawlRuleSettings &settings,
+    const std::function<int(const QByteArray &, const QString &)> &download)
+{
+    if (settings.RespectRobotsTxt != 1 || !download)
+        return false;
+    const std::optional<QByteArray> root = UrlSiteRoot(siteUrl);
+    if (!root)
+        return false;
+    const QString path = settings.TempDir + QStringLiteral("robots.txt");
+    // A file left from another site must never stand in for this one.
+    QFile::remove(path);
+    if (download(*root + "robots.txt", path) != 0)
+        return false;
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+
+    RobotsDisallowList &disallowed = RobotsDisallowList::instance();
+    bool inRecord = false;
+    bool afterAgentLine = false;
+    bool firstLine = true;
+    while (!file.atEnd()) {
+        QByteArray chunk = file.readLine();
+        if (firstLine && chunk.startsWith("\xEF\xBB\xBF"))
+            chunk.remove(0, 3);
+        firstLine = false;
+        // Lines may also end in a lone carriage return.
+        for (const QByteArray &raw : chunk.split('\r')) {
+            QByteArray line = asciiLower(raw);
+            const qsizetype comment = line.indexOf('#');
+            if (comment >= 0)
+                line.truncate(comment);
+            while (line.endsWith('\n'))
+                line.chop(1);
+            if (line.startsWith("user-agent:")) {
+                const QByteArray agent = line.sliced(11).trimmed();
+                const bool ours = agent == "*" || agent == kCrawlerToken;
+                // Agent lines in a row share the rules that follow them.
+                inRecord = afterAgentLine ? (inRecord || ours) : ours;
+                afterAgentLine = true;
+                continue;
+            }
+            if (line.trimmed().isEmpty())
+                continue; // blank lines do not end a record
+            afterAgentLine = false;
+            if (!inRecord || !line.startsWith("disallow:"))
+                continue;
+            QByteArray rule = line.sliced(9).trimmed();
+            if (rule.isEmpty())
+                continue;
+            if (!rule.contains("://")) {
+                if (rule.startsWith('/'))
+                    rule.remove(0, 1);
+                rule.prepend(asciiLower(*root));
+            }
+            disallowed.add(rule);
+        }
+    }
+    return true;
+}
+
+} // namespace vexora

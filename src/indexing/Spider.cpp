@@ -1,0 +1,789 @@
+#include "indexing/Spider.h"
+
+#include "platform/Translator.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+
+namespace vexora {
+
+namespace {
+
+// Easy handles are handed from a finished crawler thread to the next one: each
+// keeps its idle connections, so the pages of one site reuse them. A connection
+// cache in a share cannot be used by concurrent threads, but DNS answers and TLS
+// sessions can, so those are shared by all handles.
+class CurlPool
+{
+public:
+    static CurlPool &instance()
+    {
+        static CurlPool pool;
+        return pool;
+    }
+
+    CURL *take()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_idle.empty()) {
+                CURL *curl = m_idle.back();
+                m_idle.pop_back();
+                // Options go back to their defaults; live connections stay.
+                curl_easy_reset(curl);
+                return curl;
+            }
+        }
+        return m_ready ? curl_easy_init() : nullptr;
+    }
+
+    void give(CURL *curl)
+    {
+        if (!curl)
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_idle.size() < kMaxIdle) {
+                m_idle.push_back(curl);
+                return;
+            }
+        }
+        curl_easy_cleanup(curl);
+    }
+
+    CURLSH *share() const { return m_share; }
+
+private:
+    static constexpr size_t kMaxIdle = 32;
+
+    CurlPool()
+    {
+        m_ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        m_share = curl_share_init();
+        if (!m_share)
+            return;
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lockData);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlockData);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+
+    ~CurlPool()
+    {
+        for (CURL *curl : m_idle)
+            curl_easy_cleanup(curl);
+        if (m_share)
+            curl_share_cleanup(m_share);
+    }
+
+    static void lockData(CURL *, curl_lock_data data, curl_lock_access, void *user)
+    {
+        static_cast<CurlPool *>(user)->m_locks[data].lock();
+    }
+    static void unlockData(CURL *, curl_lock_data data, void *user)
+    {
+        static_cast<CurlPool *>(user)->m_locks[data].unlock();
+    }
+
+    bool m_ready = false;
+    CURLSH *m_share = nullptr;
+    std::mutex m_locks[CURL_LOCK_DATA_LAST];
+    std::mutex m_mutex;
+    std::vector<CURL *> m_idle;
+};
+
+struct SlistDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+Slist makeSlist(const QByteArrayList &items)
+{
+    curl_slist *list = nullptr;
+    for (const QByteArray &item : items)
+        list = curl_slist_append(list, item.constData());
+    return Slist(list);
+}
+
+QByteArray agentString(const SpiderSettings &settings)
+{
+    return "Tolmarisbot/2.0 (+" + settings.crawlerInfoUrl + ")";
+}
+
+bool isSchemeChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+'
+        || c == '-' || c == '.';
+}
+
+// The object as it goes on the request line: backslashes become slashes, as
+// browsers read them in web addresses, and bytes that may not stand in a request
+// line are percent-encoded.
+QByteArray requestObject(const QByteArray &object)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(object.size());
+    for (const char c : object) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += '/';
+        } else if (byte <= 0x20 || byte >= 0x7f || QByteArrayView("\"<>^`{|}").contains(c)) {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray withoutTrailingSlash(QByteArray text)
+{
+    if (text.endsWith('/') || text.endsWith('\\'))
+        text.chop(1);
+    return text;
+}
+
+// Connection and proxy options shared by page requests and file downloads.
+void setSessionOptions(
+    CURL *curl, const SpiderSettings &settings, curl_slist *resolve, char *errorBuffer)
+{
+    curl_easy_setopt(curl, CURLOPT_SHARE, CurlPool::instance().share());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    const QByteArray agent = agentString(settings);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
+    if (settings.TimeOut > 0)
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(settings.TimeOut));
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caFile.constData());
+    if (resolve)
+        curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
+    // Without a proxy option libcurl takes http_proxy, https_proxy, all_proxy and
+    // no_proxy from the environment; an empty proxy turns that off.
+    if (settings.UseProxyType == 1) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    } else if (settings.UseProxyType == 2) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, settings.ProxyServer.constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(settings.ProxyPort));
+    }
+}
+
+QString curlMessage(CURLcode code, const char *errorBuffer)
+{
+    const QByteArray text(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    return QString::fromUtf8(cutUtf8(text, 255));
+}
+
+// Failures once the server took the connection: worth one more try.
+bool isRetryable(CURLcode code)
+{
+    switch (code) {
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// What one request collects while libcurl runs it.
+struct SpiderTransfer
+{
+    enum class Mode { Undecided, Text, Document, Other, Discard };
+
+    CURL *curl = nullptr;
+    std::atomic<bool> *aborted = nullptr;
+    std::atomic<int> *clock = nullptr;
+    QString documentPath;
+
+    Mode mode = Mode::Undecided;
+    QByteArray lastModified;
+    QByteArray contentLength;
+    QByteArray contentType;
+    bool headerSeen[3] = {};
+    QByteArray content;
+    std::unique_ptr<QSaveFile> file;
+    qint64 received = 0;
+    bool stopped = false; // the body was left unread on purpose
+    bool tooLarge = false; // a document over the limit
+    QString fileError;
+
+    void restart()
+    {
+        mode = Mode::Undecided;
+        newResponse();
+        content.clear();
+        file.reset(); // an uncommitted save file leaves nothing behind
+        received = 0;
+        stopped = tooLarge = false;
+        fileError.clear();
+    }
+    void newResponse()
+    {
+        lastModified.clear();
+        contentLength.clear();
+        contentType.clear();
+        headerSeen[0] = headerSeen[1] = headerSeen[2] = false;
+    }
+
+    void decideMode()
+    {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 200) {
+            mode = Mode::Discard;
+            return;
+        }
+        // Media types are case-insensitive.
+        const QByteArray type = contentType.toLower();
+        if (type.contains("word") || type.contains("pdf") || type.contains("excel")
+            || type.contains("powerpoint") || type.contains("rtf"))
+            mode = Mode::Document;
+        else if (type.contains("text") && (type.contains("plain") || type.contains("html")))
+            mode = Mode::Text;
+        else
+            mode = Mode::Other;
+    }
+
+    // Line feeds become CR LF; a CR LF stays as it is, also across two pieces.
+    void appendText(const char *data, qint64 size)
+    {
+        for (qint64 i = 0; i < size; ++i) {
+            if (data[i] == '\n' && !content.endsWith('\r'))
+                content += '\r';
+            content += data[i];
+        }
+        received += size;
+    }
+
+    bool openFile()
+    {
+        file = std::make_unique<QSaveFile>(documentPath);
+        if (file->open(QIODevice::WriteOnly))
+            return true;
+        fileError = file->errorString();
+        return false;
+    }
+
+    size_t write(const char *data, size_t size)
+    {
+        clock->store(0);
+        if (mode == Mode::Undecided)
+            decideMode();
+        const qint64 bytes = qint64(size);
+        switch (mode) {
+        case Mode::Discard:
+            // The text of an error page is not needed; a short one is read to the
+            // end so that the connection can serve the next request.
+            received += bytes;
+            if (received <= 64 * 1024)
+                return size;
+            stopped = true;
+            return 0;
+        case Mode::Other:
+            stopped = true;
+            return 0;
+        case Mode::Text:
+            if (received + bytes > kMaxTextBytes) {
+                appendText(data, kMaxTextBytes - received);
+                stopped = true;
+                return 0;
+            }
+            appendText(data, bytes);
+            return size;
+        case Mode::Document:
+            if (received + bytes >= kMaxDownloadBytes) {
+                tooLarge = true;
+                return 0;
+            }
+            if (!file && !openFile())
+                return 0;
+            if (file->write(data, bytes) != bytes) {
+                fileError = file->errorString();
+                return 0;
+            }
+            received += bytes;
+            return size;
+        case Mode::Undecided:
+            break;
+        }
+        return 0;
+    }
+
+    void header(const char *data, size_t size)
+    {
+        clock->store(0);
+        const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            newResponse(); // each redirect step brings its own headers
+            return;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        static const char *const names[3] = { "last-modified", "content-length", "content-type" };
+        QByteArray *fields[3] = { &lastModified, &contentLength, &contentType };
+        for (int i = 0; i < 3; ++i) {
+            if (name == names[i] && !headerSeen[i]) {
+                *fields[i] = value;
+                headerSeen[i] = true;
+            }
+        }
+    }
+};
+
+namespace {
+
+size_t writePage(char *data, size_t size, size_t count, void *user)
+{
+    return static_cast<SpiderTransfer *>(user)->write(data, size * count);
+}
+
+size_t readHeader(char *data, size_t size, size_t count, void *user)
+{
+    static_cast<SpiderTransfer *>(user)->header(data, size * count);
+    return size * count;
+}
+
+int transferProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    // Called at least once a second, also while nothing arrives: an abort ends
+    // a blocked request here.
+    return static_cast<SpiderTransfer *>(user)->aborted->load() ? 1 : 0;
+}
+
+// What a request came to, besides an HTTP status.
+enum RequestFailure {
+    Aborted = -1, // the thread was aborted
+    Dropped = -2, // nothing to hand over and nothing to report
+    Reported = -3, // an error line was written
+    Retry = -4, // failed after the server took the connection
+    Failed = -5, // failed before that
+};
+
+} // namespace
+
+CrackedUrl crackUrl(const QByteArray &url)
+{
+    CrackedUrl cracked;
+    QByteArray rest = url;
+    const qsizetype schemeEnd = url.indexOf("://");
+    bool hasScheme = schemeEnd > 0;
+    for (qsizetype i = 0; hasScheme && i < schemeEnd; ++i)
+        hasScheme = isSchemeChar(url[i]);
+    if (hasScheme) {
+        cracked.scheme = url.left(schemeEnd + 3).toLower();
+        rest = url.mid(schemeEnd + 3);
+    } else {
+        cracked.scheme = "http://";
+    }
+    qsizetype end = 0;
+    while (end < rest.size() && !QByteArrayView("/\\?#").contains(rest[end]))
+        ++end;
+    QByteArray authority = rest.left(end);
+    cracked.object = rest.mid(end);
+    const qsizetype at = authority.lastIndexOf('@');
+    if (at >= 0)
+        authority = authority.mid(at + 1);
+    cracked.authority = authority;
+
+    const qsizetype bracket = authority.startsWith('[') ? authority.indexOf(']') : -1;
+    const qsizetype colon = authority.indexOf(':', bracket >= 0 ? bracket : 0);
+    cracked.server = colon >= 0 ? authority.left(colon) : authority;
+    cracked.port = cracked.scheme == "https://" ? 443 : 80;
+    bool portOk = true;
+    if (colon >= 0 && colon + 1 < authority.size()) {
+        const int port = authority.mid(colon + 1).toInt(&portOk);
+        portOk = portOk && port > 0 && port < 65536;
+        if (portOk)
+            cracked.port = port;
+    }
+
+    const qsizetype hash = cracked.object.indexOf('#');
+    if (hash >= 0)
+        cracked.object.truncate(hash);
+    if (!cracked.object.startsWith('/') && !cracked.object.startsWith('\\'))
+        cracked.object.prepend('/');
+    cracked.ok = !cracked.server.isEmpty() && portOk;
+    return cracked;
+}
+
+QByteArray PrepareUrl(const QByteArray &url)
+{
+    if (url.isEmpty())
+        return url;
+    if (url.count('/') + url.count('\\') < 3)
+        return url + '/';
+    return url;
+}
+
+bool findLogin(const SpiderSettings &settings, const QByteArray &pageAddress, QByteArray *user,
+    QByteArray *password)
+{
+    const QByteArray page = withoutTrailingSlash(pageAddress);
+    bool found = false;
+    for (const auto &[website, login] : settings.logins) {
+        if (withoutTrailingSlash(website) == page) {
+            *user = login.first;
+            *password = login.second;
+            found = true;
+        }
+    }
+    return found;
+}
+
+QString DocumentFileName(const QByteArray &url)
+{
+    QByteArray path = url;
+    const qsizetype hash = path.indexOf('#');
+    if (hash >= 0)
+        path.truncate(hash);
+    QByteArray name = QByteArray::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1));
+    // Decoding may bring back separators ("..%2F"); only the last segment counts.
+    name = name.mid(std::max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1);
+    QByteArray plain;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            plain += c;
+    }
+    // A file name has at most 255 bytes.
+    plain.truncate(200);
+    if (plain.isEmpty() || plain == "." || plain == "..")
+        plain = "document";
+    return QFile::decodeName(plain);
+}
+
+qint64 LastModifiedTime(const QByteArray &header)
+{
+    const time_t parsed = header.isEmpty() ? time_t(-1) : curl_getdate(header.constData(), nullptr);
+    // curl_getdate gives -1 for a text it cannot read and a negative time before 1970.
+    if (parsed < 0)
+        return QDateTime(QDate(2001, 1, 1), QTime(1, 1, 1)).toSecsSinceEpoch();
+    return qint64(parsed);
+}
+
+CSpiderThread::CSpiderThread(CThreadData record, const SpiderSettings &settings, SpiderHost &host,
+    const Translator &translator, QObject *parent)
+    : QThread(parent)
+    , m_record(std::move(record))
+    , m_settings(settings)
+    , m_host(host)
+    , m_translator(translator)
+    , m_url(m_record.url)
+{
+    m_record.thread = this;
+}
+
+CSpiderThread::~CSpiderThread()
+{
+    {
+        const std::lock_guard lock(m_abortMutex);
+        m_aborted.store(true);
+    }
+    m_abortWake.notify_all();
+    wait();
+    CloseConnections();
+}
+
+void CSpiderThread::AbortCrawler()
+{
+    {
+        const std::lock_guard lock(m_abortMutex);
+        m_aborted.store(true);
+    }
+    m_abortWake.notify_all();
+    m_host.MarkUrlDone(m_url, 3);
+}
+
+void CSpiderThread::tickRequestClock()
+{
+    int clock = m_requestClock.load();
+    while (clock >= 0 && !m_requestClock.compare_exchange_weak(clock, clock + 1)) { }
+}
+
+void CSpiderThread::run()
+{
+    CrawlerThreadProc();
+    CloseConnections();
+    m_host.CrawlerEnded(this);
+}
+
+void CSpiderThread::CrawlerThreadProc()
+{
+    m_curl = CurlPool::instance().take();
+    if (!m_curl || m_url.isEmpty() || aborted() || !PrepareUrl()) {
+        m_host.MarkUrlDone(m_url, 3);
+        return;
+    }
+    if (!FetchPage())
+        m_host.MarkUrlDone(m_url, 3);
+}
+
+bool CSpiderThread::PrepareUrl()
+{
+    m_record.url = vexora::PrepareUrl(m_record.url);
+    const CrackedUrl cracked = crackUrl(m_record.url);
+    m_record.scheme = cracked.scheme;
+    m_record.server = cracked.server;
+    m_record.object = cracked.object;
+    m_record.port = cracked.port;
+    m_authority = cracked.authority;
+    return cracked.ok;
+}
+
+QByteArray CSpiderThread::pageAddress() const
+{
+    return m_record.scheme + m_authority + m_record.object;
+}
+
+bool CSpiderThread::pause(int milliseconds)
+{
+    std::unique_lock lock(m_abortMutex);
+    return !m_abortWake.wait_for(
+        lock, std::chrono::milliseconds(milliseconds), [this] { return m_aborted.load(); });
+}
+
+bool CSpiderThread::CloseConnections()
+{
+    CurlPool::instance().give(static_cast<CURL *>(m_curl));
+    m_curl = nullptr;
+    return !aborted();
+}
+
+int CSpiderThread::performRequest(SpiderTransfer &transfer, bool freshConnection)
+{
+    CURL *curl = static_cast<CURL *>(m_curl);
+    curl_easy_reset(curl);
+    transfer.restart();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const Slist resolve = makeSlist(m_settings.resolve);
+    setSessionOptions(curl, m_settings, resolve.get(), errorBuffer);
+    const QByteArray url = m_record.scheme + m_authority + requestObject(m_record.object);
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    if (freshConnection)
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+
+    QByteArray user;
+    QByteArray password;
+    if (findLogin(m_settings, pageAddress(), &user, &password)) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writePage);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, transferProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(curl);
+    if (aborted())
+        return Aborted;
+    if (transfer.tooLarge)
+        return Dropped;
+    if (!transfer.fileError.isEmpty()) {
+        m_host.errorLine(QStringLiteral("Create file '%1' failure! \n%2")
+                             .arg(transfer.documentPath, transfer.fileError));
+        return Reported;
+    }
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.stopped)) {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        return int(status);
+    }
+    m_lastError = code;
+    m_lastMessage = curlMessage(code, errorBuffer);
+    return isRetryable(code) ? Retry : Failed;
+}
+
+int CSpiderThread::SendGetRequest(SpiderTransfer &transfer)
+{
+    if (m_record.server.isEmpty() || m_record.object.isEmpty())
+        return Dropped;
+    if (aborted())
+        return Aborted;
+    m_requestClock.store(0);
+    int result = performRequest(transfer, false);
+    if (result == Retry) {
+        // One more try on a new connection, after a pause when the server was slow.
+        if (m_lastError != CURLE_OPERATION_TIMEDOUT || pause(1000))
+            result = performRequest(transfer, true);
+        else
+            result = Aborted;
+        if (result == Retry)
+            result = Failed;
+        if (result == Failed) {
+            m_host.errorLine(m_translator.Translate("Open request failure because")
+                + QStringLiteral(": ") + m_lastMessage);
+            result = Reported;
+        }
+    }
+    if (result == Failed) {
+        m_host.errorLine(m_translator.Translate("HTTP connection failure because")
+            + QStringLiteral(": ") + m_lastMessage);
+        result = Reported;
+    }
+    m_requestClock.store(kRequestClockIdle);
+    return result;
+}
+
+bool CSpiderThread::finishDocument(SpiderTransfer &transfer)
+{
+    // An empty document has not opened its file yet.
+    if (!transfer.file && !transfer.openFile()) {
+        m_host.errorLine(QStringLiteral("Create file '%1' failure! \n%2")
+                             .arg(transfer.documentPath, transfer.fileError));
+        return false;
+    }
+    if (!transfer.file->commit()) {
+        m_host.errorLine(QStringLiteral("Create file '%1' failure! \n%2")
+                             .arg(transfer.documentPath, transfer.file->errorString()));
+        return false;
+    }
+    m_record.documentPath = transfer.documentPath;
+    return true;
+}
+
+bool CSpiderThread::FetchPage()
+{
+    SpiderTransfer transfer;
+    transfer.curl = static_cast<CURL *>(m_curl);
+    transfer.aborted = &m_aborted;
+    transfer.clock = &m_requestClock;
+    const QString tempDir = m_settings.TempDir.isEmpty() ? QDir::tempPath() : m_settings.TempDir;
+    transfer.documentPath = QDir(tempDir).filePath(DocumentFileName(m_url));
+
+    const int status = SendGetRequest(transfer);
+    if (status <= 0)
+        return false;
+    if (status != 200) {
+        m_host.errorLine(QStringLiteral("Get page %1 failure! HTTP Status Code: %2 Error")
+                             .arg(QStringLiteral("\"%1\"").arg(QString::fromUtf8(pageAddress())))
+                             .arg(status));
+        return false;
+    }
+
+    CURL *curl = transfer.curl;
+    long redirects = 0;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+    const char *finalUrl = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl);
+    m_record.redirectTarget = redirects > 0 && finalUrl ? QByteArray(finalUrl) : QByteArray();
+    m_record.lastModified = LastModifiedTime(transfer.lastModified);
+    m_record.contentLength = transfer.contentLength;
+
+    if (transfer.mode == SpiderTransfer::Mode::Undecided)
+        transfer.decideMode();
+    if (transfer.mode == SpiderTransfer::Mode::Document && !finishDocument(transfer))
+        return false;
+    m_record.content = std::move(transfer.content);
+    if (aborted())
+        return false;
+    m_host.PageFetched(m_record);
+    return true;
+}
+
+int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSettings &settings)
+{
+    struct Download
+    {
+        QString path;
+        std::unique_ptr<QSaveFile> file;
+        qint64 received = 0;
+        bool fileFailed = false;
+        bool tooLarge = false;
+
+        bool open()
+        {
+            file = std::make_unique<QSaveFile>(path);
+            fileFailed = !file->open(QIODevice::WriteOnly);
+            return !fileFailed;
+        }
+        static size_t write(char *data, size_t size, size_t count, void *user)
+        {
+            auto *download = static_cast<Download *>(user);
+            const qint64 bytes = qint64(size * count);
+            if (download->received + bytes > kMaxTextBytes) {
+                download->tooLarge = true;
+                return 0;
+            }
+            if (!download->file && !download->open())
+                return 0;
+            if (download->file->write(data, bytes) != bytes) {
+                download->fileFailed = true;
+                return 0;
+            }
+            download->received += bytes;
+            return size * count;
+        }
+    };
+
+    CurlPool &pool = CurlPool::instance();
+    CURL *curl = pool.take();
+    if (!curl)
+        return 4;
+    Download download { path, nullptr };
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const Slist resolve = makeSlist(settings.resolve);
+    const Slist headers = makeSlist({ "Pragma: no-cache" });
+    setSessionOptions(curl, settings, resolve.get(), errorBuffer);
+    const CrackedUrl cracked = crackUrl(url);
+    const QByteArray requestUrl
+        = cracked.scheme + cracked.authority + requestObject(cracked.object);
+    curl_easy_setopt(curl, CURLOPT_URL, requestUrl.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    // This runs on the main thread, where no watchdog looks: a server that stops
+    // answering must not hold it for longer than a crawler request may take.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(std::max(settings.TimeOut, 30)));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Download::write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+
+    const CURLcode code = cracked.ok ? curl_easy_perform(curl) : CURLE_URL_MALFORMAT;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    pool.give(curl);
+
+    if (download.fileFailed)
+        return 2;
+    if (code == CURLE_OK) {
+        if (!download.file && !download.open())
+            return 2;
+        return download.file->commit() ? 0 : 2;
+    }
+    // Once a good answer has begun, the failure is one of reading it.
+    if (download.tooLarge || (code != CURLE_HTTP_RETURNED_ERROR && status >= 200 && status < 300))
+        return 3;
+    return 1;
+}
+
+} // namespace vexora

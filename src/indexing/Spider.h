@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace vexora {
+
+class Translator;
+class CSpiderThread;
+struct SpiderTransfer;
+
+// What the crawler threads need of the project's options and the global settings.
+struct SpiderSettings
+{
+    int TimeOut = 30; // connect time-out in seconds
+    int UseProxyType = 0; // 0 the environment's proxy variables, 1 no proxy, 2 ProxyServer
+    QByteArray ProxyServer;
+    int ProxyPort = 8080;
+    // Website, user name and plain password of each login, in the order of the list.
+    std::vector<std::pair<QByteArray, std::pair<QByteArray, QByteArray>>> logins;
+    QString TempDir; // downloaded documents go here
+    // The page about the crawler that the agent string points to.
+    QByteArray crawlerInfoUrl = "https://vexora.example.org/crawler.html";
+    // Host names answered without a DNS look-up, as "host:port:address".
+    QByteArrayList resolve;
+    // A bundle of certificate authorities to trust instead of the system's; empty
+    // keeps the system's.
+    QByteArray caFile;
+};
+
+// The record a crawler thread fills for the fetched page processing.
+struct CThreadData
+{
+    QByteArray url;
+    int linkKind = 0;
+    CSpiderThread *thread = nullptr;
+
+    // Filled by the thread.
+    QByteArray content; // text or HTML, every line break as CR LF; empty otherwise
+    QByteArray scheme; // lower case, with "://"
+    QByteArray server;
+    QByteArray object; // path and query
+    int port = 0; // the port written in the address, else the scheme's
+    qint64 lastModified = 0; // seconds since the epoch
+    QByteArray contentLength; // the Content-Length header, "" when absent
+    QByteArray redirectTarget; // the final address after redirects, "" without one
+    QString documentPath; // where a downloaded document was saved, "" for other pages
+};
+
+// The controller side a crawler thread reports to.
+class SpiderHost
+{
+public:
+    virtual ~SpiderHost() = default;
+    // Thread-safe.
+    virtual void MarkUrlDone(const QByteArray &url, int state) = 0;
+    // Thread-safe; the host adds the error prefix.
+    virtual void errorLine(const QString &text) = 0;
+    // Called on the crawler thread; the host hands the page to the main thread and
+    // returns once it has been processed.
+    virtual void PageFetched(CThreadData &record) = 0;
+    // The thread's last call. The thread object may be deleted once it has finished
+    // (QThread::finished or wait()), not from within this call.
+    virtual void CrawlerEnded(CSpiderThread *thread) = 0;
+};
+
+// Content bigger than these is not kept: a document of kMaxDownloadBytes or more
+// is dropped, text beyond kMaxTextBytes is cut off.
+inline constexpr qint64 kMaxDownloadBytes = 5000000;
+inline constexpr qint64 kMaxTextBytes = 8 * 1024 * 1024;
+
+// The request clock while no request is under way.
+inline constexpr int kRequestClockIdle = -100;
+
+// One crawler thread fetches one URL: it requests the page, reads text and HTML
+// into the record or saves a document in the temporary folder, and hands the
+// record to the host. A URL that fails is marked done with state 3.
+class CSpiderThread : public QThread
+{
+public:
+    CSpiderThread(CThreadData record, const SpiderSettings &settings, SpiderHost &host,
+        const Translator &translator, QObject *parent = nullptr);
+    // Aborts a transfer still under way and waits for the thread. Never delete the
+    // thread while it waits in a call to the host.
+    ~CSpiderThread() override;
+
+    const QByteArray &url() const { return m_url; }
+    CThreadData &record() { return m_record; }
+
+    // From the main thread: marks the URL failed and makes a request under way end;
+    // the thread then reports its end as usual.
+    void AbortCrawler();
+    bool aborted() const { return m_aborted.load(); }
+
+    // kRequestClockIdle while no request runs; 0 when one starts and whenever data
+    // arrives, counted up by the controller's watchdog.
+    int requestClock() const { return m_requestClock.load(); }
+    void tickRequestClock();
+
+protected:
+    void run() override;
+
+private:
+    void CrawlerThreadProc();
+    bool PrepareUrl();
+    bool FetchPage();
+    int SendGetRequest(SpiderTransfer &transfer);
+    int performRequest(SpiderTransfer &transfer, bool freshConnection);
+    bool finishDocument(SpiderTransfer &transfer);
+    // Waits for the given time or until the thread is aborted; false when aborted.
+    bool pause(int milliseconds);
+    bool CloseConnections();
+    QByteArray pageAddress() const; // scheme, server with port as written, object
+
+    CThreadData m_record;
+    const SpiderSettings m_settings;
+    SpiderHost &m_host;
+    const Translator &m_translator;
+    const QByteArray m_url;
+    QByteArray m_authority; // server and port as written in the address
+    void *m_curl = nullptr; // the easy handle, taken from the pool for this fetch
+    int m_lastError = 0; // of the last failed request
+    QString m_lastMessage;
+    std::atomic<bool> m_aborted { false };
+    std::atomic<int> m_requestClock { kRequestClockIdle };
+    std::mutex m_abortMutex;
+    std::condition_variable m_abortWake;
+};
+
+// The parts of an address as the crawler uses them.
+struct CrackedUrl
+{
+    QByteArray scheme; // lower case, with "://"; "http://" when the address has none
+    QByteArray authority; // server with ":port" as written, without user information
+    QByteArray server;
+    QByteArray object; // path and query, "/" at least; no fragment
+    int port = 0; // the written port, else 80 or 443
+    bool ok = false;
+};
+CrackedUrl crackUrl(const QByteArray &url);
+
+// Appends "/" to an address with fewer than three slashes and backslashes, so that
+// "http://host" asks for "http://host/". An empty address stays empty.
+QByteArray PrepareUrl(const QByteArray &url);
+
+// The user name and password of the last login whose website is the page address;
+// both are compared with one trailing slash or backslash removed. False when no
+// login matches.
+bool findLogin(const SpiderSettings &settings, const QByteArray &pageAddress, QByteArray *user,
+    QByteArray *password);
+
+// The name a downloaded document gets in the temporary folder: the last path
+// segment of the address, percent-decoded and reduced to a plain file name.
+QString DocumentFileName(const QByteArray &url);
+
+// The time of a Last-Modified header; 2001-01-01 01:01:01 local time when the
+// header is missing, cannot be read or is before 1970.
+qint64 LastModifiedTime(const QByteArray &header);
+
+// Downloads url to path for the robots.txt check. 0 success, 1 the address could not
+// be opened (or answered with an error status), 2 the file could not be written,
+// 3 reading the answer failed, 4 no HTTP session could be made.
+int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSettings &settings);
+
+} // namespace vexora
