@@ -3,6 +3,8 @@
 #include "app/Dialogs.h"
 #include "app/VexoraApp.h"
 #include "indexing/FolderIndexer.h"
+#include "indexing/WebsiteCrawl.h"
+#include "util/Wildcard.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
@@ -82,6 +84,49 @@ FolderIndexSettings folderSettings(const ProjectOptions &o, const GlobalSettings
     s.words.SelCodePage = o.SelCodePage;
     s.words.IndexStrategy = o.IndexStrategy;
     s.words.DefaultWebpages = o.DefaultWebpages;
+    return s;
+}
+
+WebsiteCrawlSettings crawlSettings(const ProjectOptions &o, const GlobalSettings &g)
+{
+    WebsiteCrawlSettings s;
+    s.IndexSiteNumMode = o.IndexSiteNumMode;
+    s.siteUrl = o.OneFolderUrl;
+    for (const INDEXWEBSITESNODE &site : o.IndexWebsites)
+        s.websites.append(site.address);
+    s.UseThreadNum = o.UseThreadNum;
+    s.RestrictNumOfIndexFiles = o.RestrictNumOfIndexFiles;
+    s.NumOfRestrictIndexFiles = o.NumOfRestrictIndexFiles;
+    s.IndexStrategy = o.IndexStrategy;
+    s.noIndexList = o.NoIncFileList;
+    s.UrlFilter = o.UrlFilter;
+
+    CrawlRuleSettings &r = s.rules;
+    r.RespectRobotsTxt = o.RespectRobotsTxt;
+    r.RespectRobotsMeta = o.RespectRobotsMeta;
+    r.IndexSubDomainPage = o.IndexSubDomainPage;
+    r.FollowLinksofSubDomainPage = o.FollowLinksofSubDomainPage;
+    r.IndexRedirectPage = o.IndexRedirectPage;
+    r.FollowLinksofRedirectPage = o.FollowLinksofRedirectPage;
+    r.IndexAffiliateLinkPage = o.IndexAffiliateLinkPage;
+    r.FollowLinksofAffiliateLinkPage = o.FollowLinksofAffiliateLinkPage;
+    r.FollowLinksofAllSites = o.FollowLinksofAllSites;
+    r.IgnoreLinksParameters = o.IgnoreLinksParameters;
+    r.DefaultWebpages = o.DefaultWebpages;
+    r.TempDir = g.TempDir;
+
+    SpiderSettings &h = s.spider;
+    h.TimeOut = o.TimeOut;
+    h.UseProxyType = o.UseProxyType;
+    h.ProxyServer = o.ProxyServer;
+    h.ProxyPort = o.ProxyPort;
+    for (const INDEXLOGINNODE &login : o.IndexLogins)
+        h.logins.push_back({login.website, {login.user, login.password}});
+    h.TempDir = g.TempDir;
+
+    const FolderIndexSettings folder = folderSettings(o, g);
+    s.pageText = folder.pageText;
+    s.words = folder.words;
     return s;
 }
 
@@ -186,15 +231,12 @@ bool IndexingController::StartIndexing(bool reIndexAll)
                 m_app.Translate("Please input websites or folders in the \"Files\" page first."));
         return false;
     }
-    if (m_indexKind == 0) {
-        m_app.logError(QStringLiteral("Indexing web sites is not available in this build."));
-        return false;
-    }
-
     if (!fs::exists(database)) {
         m_reIndexAll = true;
         resetDatabase("Copy file '%1' to '%2' failure! \n%3");
-    } else if (options.IndexSiteNumMode == 0 && options.IndexedOneFolderUrl != options.OneFolderUrl) {
+    } else if (m_indexKind == 0
+               || (options.IndexSiteNumMode == 0 && options.IndexedOneFolderUrl != options.OneFolderUrl)) {
+        // A website crawl always starts from an empty index.
         m_reIndexAll = true;
         resetDatabase("Overwrite file '%2' with '%1' failure! \n%3");
     }
@@ -214,14 +256,34 @@ bool IndexingController::StartIndexing(bool reIndexAll)
     const QByteArray replaceURL = options.ReplaceURL;
     const QByteArray indexedFolder = options.IndexedOneFolderUrl;
     if (options.IndexSiteNumMode == 0 && options.CheckReplacePath == 0)
-        options.ReplaceURL = options.OneFolderUrl;
+        options.ReplaceURL = m_indexKind == 0 ? UrlBaseFolder(options.OneFolderUrl).value_or(QByteArray())
+                                              : options.OneFolderUrl;
     options.IndexedOneFolderUrl = options.IndexSiteNumMode == 0 ? options.OneFolderUrl : QByteArray();
     // Saved at once when they changed: otherwise the next start of the program
     // would find the old folder and index it again from nothing.
     if (options.ReplaceURL != replaceURL || options.IndexedOneFolderUrl != indexedFolder)
         m_app.projects().Save();
-    startFolderThread();
+    if (m_indexKind == 0)
+        startCrawl();
+    else
+        startFolderThread();
     return true;
+}
+
+void IndexingController::startCrawl()
+{
+    m_crawl = std::make_unique<CWebsiteCrawl>(crawlSettings(m_app.options(), m_app.settings()),
+                                              m_database, m_app.translator(), m_converter);
+    CWebsiteCrawl *crawl = m_crawl.get();
+    // The crawl runs on this thread: its reports are shown as they come.
+    connect(crawl, &CWebsiteCrawl::OutputText, this,
+            [this](const QString &text) { m_app.log().OutputLog(text); });
+    connect(crawl, &CWebsiteCrawl::ErrorText, this, [this](const QString &text) { m_app.logError(text); });
+    connect(crawl, &CWebsiteCrawl::IndexRowUpdate, this,
+            [this](const QString &url, int row, int action) { m_indexFiles.update(url, row, action); });
+    connect(crawl, &CWebsiteCrawl::IndexingFinished, this, &IndexingController::onIndexingFinished,
+            Qt::QueuedConnection);
+    crawl->start();
 }
 
 void IndexingController::startFolderThread()
@@ -293,6 +355,8 @@ void IndexingController::StopIndexing()
 {
     if (m_folderThread)
         m_folderThread->requestStop();
+    if (m_crawl)
+        m_crawl->StopIndexing();
 }
 
 void IndexingController::onIndexingFinished(int filesIndexed)
@@ -303,6 +367,7 @@ void IndexingController::onIndexingFinished(int filesIndexed)
     }
     m_progressTimer.stop();
     showProgress();
+    m_crawl.reset();
     const ProjectOptions &options = m_app.options();
     IndexDatabaseReport report;
     report.output = [this](const QString &text) { m_app.log().OutputLog(text); };

@@ -21,6 +21,9 @@ class VexoraApp;
 namespace index::indexfolder {
 class CIndexFolderThread;
 }
+namespace index::spider {
+class CWebsiteCrawl;
+}
 
 // The index files list without its widget: one row per file of the run.
 class IndexFilesModel : public QObject
@@ -83,6 +86,7 @@ private:
     bool resetDatabase(const char *failureFormat);
     bool openDatabase();
     void startFolderThread();
+    void startCrawl();
 
     // What the indexer reports while it works: log lines, error lines and row
     // changes. They wait here, in order, until the main thread shows them: every
@@ -105,6 +109,7 @@ private:
     IndexFilesModel m_indexFiles;
     BuildController m_build;
     std::unique_ptr<index::indexfolder::CIndexFolderThread> m_folderThread;
+    std::unique_ptr<index::spider::CWebsiteCrawl> m_crawl;
     std::mutex m_progressMutex;
     std::condition_variable m_progressShown;
     std::vector<Progress> m_progress;

@@ -1,0 +1,444 @@
+#include "indexing/WebsiteCrawl.h"
+
+#include "platform/Translator.h"
+#include "store/IndexDatabase.h"
+#include "util/Wildcard.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace vexora::index::spider {
+
+namespace {
+
+constexpr int kWatchdogTicks = 30;
+
+QString text(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+// The page size in kilobytes: 12 when the server did not say, else at least 1.
+int pageSizeKb(const QByteArray &contentLength)
+{
+    if (contentLength.isEmpty())
+        return 12;
+    qint64 value = 0;
+    for (const char c : contentLength) {
+        if (c < '0' || c > '9')
+            break;
+        value = std::min<qint64>(value * 10 + (c - '0'), qint64(1) << 40);
+    }
+    return int(std::clamp<qint64>(value / 1000, 1, 0x7fffffff));
+}
+
+QByteArray lastSegment(const QByteArray &url)
+{
+    return url.mid(url.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
+CWebsiteCrawl::CWebsiteCrawl(WebsiteCrawlSettings settings, IndexDatabase &database,
+                             const Translator &translator, DocumentConverter *converter,
+                             QObject *parent)
+    : QObject(parent),
+      m_settings(std::move(settings)),
+      m_database(database),
+      m_translator(translator),
+      m_pageText(m_settings.pageText),
+      m_reader(m_pageText, converter, translator,
+               [this](const QString &line) { Q_EMIT OutputText(line); }),
+      m_words(m_settings.words),
+      m_noIndex(CompileWildcards(m_settings.noIndexList)),
+      m_known(m_settings.rules.DefaultWebpages)
+{
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &CWebsiteCrawl::IndexingTick);
+}
+
+CWebsiteCrawl::~CWebsiteCrawl()
+{
+    // Threads still running are aborted. One may be waiting for its page to be
+    // taken in: the events are served (and the page dropped) until it ends.
+    m_stopping.store(true);
+    m_timer.stop();
+    for (const auto &thread : m_threads)
+        thread->AbortCrawler();
+    for (const auto &thread : m_threads) {
+        while (!thread->wait(20))
+            QCoreApplication::processEvents();
+    }
+}
+
+void CWebsiteCrawl::start()
+{
+    m_nextSiteIndex = 0;
+    m_pagesIndexed = 0;
+    m_sitePagesIndexed = 0;
+    ClearUrlLists();
+    if (m_settings.IndexSiteNumMode == 0)
+        m_siteUrl = m_settings.siteUrl;
+    m_timer.start();
+    // The first tick comes at once rather than a second later.
+    QMetaObject::invokeMethod(this, &CWebsiteCrawl::IndexingTick, Qt::QueuedConnection);
+}
+
+void CWebsiteCrawl::seedSite(const QByteArray &url)
+{
+    m_siteUrl = url;
+    m_siteBase = UrlBaseFolder(url).value_or(url);
+    m_pending.push_back({url, 0, 0});
+    m_known.add(url);
+    ReadRobotsTxt(url, m_settings.rules, [this](const QByteArray &robots, const QString &path) {
+        return DownloadUrlToFile(robots, path, m_settings.spider);
+    });
+}
+
+void CWebsiteCrawl::IndexingTick()
+{
+    if (m_finished)
+        return;
+    const int sites = int(m_settings.websites.size());
+    if (m_pending.empty()) {
+        QByteArray site = m_siteUrl;
+        if (m_settings.IndexSiteNumMode == 1 && m_nextSiteIndex < sites)
+            site = m_settings.websites[m_nextSiteIndex++];
+        if (!site.isEmpty() && !IsUrlListed(site, m_processed, m_settings.rules.DefaultWebpages)) {
+            m_sitePagesIndexed = 0;
+            seedSite(site);
+        }
+    }
+    const bool limited = m_settings.RestrictNumOfIndexFiles == 1
+                         && m_sitePagesIndexed >= m_settings.NumOfRestrictIndexFiles;
+    bool busy = false;
+    for (URLNODE &node : m_pending) {
+        if (node.state != 0 && node.state != 1)
+            continue;
+        if (limited) {
+            node.state = 3;
+            continue;
+        }
+        busy = true;
+        if (node.state == 0)
+            DispatchUrls();
+        break;
+    }
+
+    for (const auto &thread : m_threads) {
+        if (thread->requestClock() < 0)
+            continue;
+        thread->tickRequestClock();
+        if (thread->requestClock() == kWatchdogTicks)
+            thread->AbortCrawler();
+    }
+    commitIfDue(true);
+
+    if (busy)
+        return;
+    if (m_settings.IndexSiteNumMode == 1 && m_nextSiteIndex < sites) {
+        const QByteArray site = m_settings.websites[m_nextSiteIndex++];
+        if (!inLists(site)) {
+            m_sitePagesIndexed = 0;
+            seedSite(site);
+            DispatchUrls();
+        }
+        return;
+    }
+    m_timer.stop();
+    if (m_threads.empty())
+        finish();
+    else
+        m_finishPending = true;
+}
+
+bool CWebsiteCrawl::inLists(const QByteArray &url) const
+{
+    return m_known.contains(url);
+}
+
+bool CWebsiteCrawl::DispatchUrls()
+{
+    const int most = std::max(1, m_settings.UseThreadNum);
+    if (m_pending.empty() || int(m_threads.size()) >= most)
+        return false;
+    int running = int(m_threads.size());
+    bool started = false;
+    // Starting a thread cannot change the list, so the references stay valid.
+    for (URLNODE &node : m_pending) {
+        if (running >= most)
+            break;
+        if (node.state != 0)
+            continue;
+        node.state = 1;
+        Q_EMIT OutputText(m_translator.Translate("Indexing") + QStringLiteral("..."));
+        Q_EMIT OutputText(text(node.url));
+        if (m_pageText.ClassifyUrl(node.url).type == DocumentType::NotIndexed) {
+            node.state = 3;
+            continue;
+        }
+        if (!StartCrawlerThread(node.url, node.linkKind)) {
+            node.state = 3;
+            continue;
+        }
+        ++running;
+        started = true;
+    }
+    return started;
+}
+
+bool CWebsiteCrawl::StartCrawlerThread(const QByteArray &url, int linkKind)
+{
+    if (url.isEmpty())
+        return false;
+    CThreadData record;
+    record.url = url;
+    record.linkKind = linkKind;
+    auto thread = std::make_unique<CSpiderThread>(std::move(record), m_settings.spider, *this,
+                                                  m_translator);
+    thread->start();
+    m_threads.push_back(std::move(thread));
+    return true;
+}
+
+void CWebsiteCrawl::ClearUrlLists()
+{
+    if (!m_pending.empty()) {
+        for (const URLNODE &node : m_pending)
+            m_known.remove(node.url);
+        m_pending.clear();
+    } else {
+        for (const URLNODE &node : m_processed)
+            m_known.remove(node.url);
+        m_processed.clear();
+    }
+}
+
+void CWebsiteCrawl::StopIndexing()
+{
+    m_timer.stop();
+    m_finishPending = true;
+    ClearUrlLists();
+    for (const auto &thread : m_threads)
+        thread->AbortCrawler();
+    // Threads report their end through the event queue; with none left the run
+    // ends here.
+    if (m_threads.empty())
+        finish();
+}
+
+void CWebsiteCrawl::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_finishPending = false;
+    m_timer.stop();
+    commitIfDue(true);
+    Q_EMIT IndexingFinished(m_pagesIndexed);
+}
+
+void CWebsiteCrawl::commitIfDue(bool force)
+{
+    if (m_uncommitted == 0 || (!force && m_uncommitted < m_settings.pagesPerCommit))
+        return;
+    QString error;
+    if (m_database.inTransaction() && !m_database.commitTransaction(&error))
+        Q_EMIT ErrorText(error);
+    m_uncommitted = 0;
+}
+
+void CWebsiteCrawl::MarkUrlDone(const QByteArray &url, int state)
+{
+    if (thread() == QThread::currentThread()) {
+        markUrlDoneHere(url, state);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, url, state] { markUrlDoneHere(url, state); },
+                              Qt::QueuedConnection);
+}
+
+void CWebsiteCrawl::markUrlDoneHere(const QByteArray &url, int state)
+{
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(),
+                                 [&](const URLNODE &node) { return node.url == url; });
+    if (it == m_pending.end())
+        return;
+    URLNODE done = *it;
+    done.state = state;
+    m_pending.erase(it);
+    m_processed.push_back(done);
+}
+
+void CWebsiteCrawl::errorLine(const QString &line)
+{
+    QMetaObject::invokeMethod(this, [this, line] { Q_EMIT ErrorText(line); }, Qt::QueuedConnection);
+}
+
+void CWebsiteCrawl::PageFetched(CThreadData &record)
+{
+    if (m_stopping.load())
+        return;
+    // The crawler waits until its page has been taken in.
+    QMetaObject::invokeMethod(this, [this, &record] { ProcessFetchedPage(record); },
+                              Qt::BlockingQueuedConnection);
+}
+
+void CWebsiteCrawl::CrawlerEnded(CSpiderThread *thread)
+{
+    QMetaObject::invokeMethod(this, [this, thread] { crawlerEndedHere(thread); }, Qt::QueuedConnection);
+}
+
+void CWebsiteCrawl::crawlerEndedHere(CSpiderThread *thread)
+{
+    if (m_stopping.load())
+        return;
+    const auto it = std::find_if(m_threads.begin(), m_threads.end(),
+                                 [&](const auto &owned) { return owned.get() == thread; });
+    if (it == m_threads.end())
+        return;
+    (*it)->wait();
+    m_threads.erase(it);
+    if (m_threads.empty() && m_finishPending) {
+        finish();
+        return;
+    }
+    // A free thread takes the next waiting URL at once instead of on the next
+    // tick, in the same order and within the same thread limit.
+    if (m_timer.isActive()) {
+        const bool limited = m_settings.RestrictNumOfIndexFiles == 1
+                             && m_sitePagesIndexed >= m_settings.NumOfRestrictIndexFiles;
+        if (!limited)
+            DispatchUrls();
+    }
+}
+
+bool CWebsiteCrawl::AcceptLink(const QByteArray &link) const
+{
+    if (IsUrlOnList(link, m_noIndex))
+        return false;
+    if (RobotsDisallowList::instance().matches(link))
+        return false;
+    if (ContainsListedWord(link, m_settings.UrlFilter))
+        return false;
+    return !m_known.contains(link);
+}
+
+void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
+{
+    if (m_stopping.load())
+        return;
+    const QByteArray &url = record.url;
+    if (m_settings.RestrictNumOfIndexFiles == 1
+        && m_sitePagesIndexed >= m_settings.NumOfRestrictIndexFiles) {
+        markUrlDoneHere(url, 3);
+        return;
+    }
+    int linkKind = record.linkKind;
+    if (!record.redirectTarget.isEmpty()) {
+        const QByteArray base = UrlBaseFolder(url).value_or(QByteArray());
+        if (!record.redirectTarget.startsWith(base)) {
+            const CrawlRuleSettings &r = m_settings.rules;
+            if (r.FollowLinksofAllSites == 1 || r.FollowLinksofRedirectPage == 1 || r.IndexRedirectPage == 1) {
+                if (linkKind == 0 || linkKind == 1)
+                    linkKind = 4;
+            } else {
+                markUrlDoneHere(url, 3);
+                return;
+            }
+        }
+    }
+    const QByteArray siteBase = UrlBaseFolder(m_siteUrl).value_or(QByteArray());
+    const ClassifiedName name = m_pageText.ClassifyUrl(url);
+    if (name.type == DocumentType::NotIndexed) {
+        markUrlDoneHere(url, 3);
+        return;
+    }
+
+    QByteArray fileName = url;
+    if (m_settings.IndexSiteNumMode == 0 && m_settings.rules.FollowLinksofAllSites == 0
+        && !siteBase.isEmpty() && url.startsWith(siteBase)) {
+        fileName = url.mid(siteBase.size());
+        qsizetype start = 0;
+        while (start < fileName.size() && QChar::isSpace(uchar(fileName[start])))
+            ++start;
+        while (start < fileName.size() && fileName[start] == '\\')
+            ++start;
+        while (start < fileName.size() && fileName[start] == '/')
+            ++start;
+        fileName = fileName.mid(start);
+    }
+    fileName.replace('\\', '/');
+    const int size = pageSizeKb(record.contentLength);
+
+    ++m_pagesIndexed;
+    ++m_sitePagesIndexed;
+    const QString rowText = text(url);
+    const int row = m_pagesIndexed;
+    Q_EMIT IndexRowUpdate(rowText, row, 0);
+    Q_EMIT IndexRowUpdate(rowText, row, 1);
+
+    bool failed = false;
+    QByteArray pageText;
+    DocumentProperties properties;
+    const QByteArray extension = name.extension.toLower();
+    if (name.type == DocumentType::TextDocument
+        && (extension == "doc" || extension == "pdf" || extension == "xls" || extension == "ppt"
+            || extension == "rtf")) {
+        failed = record.documentPath.isEmpty()
+                 || !m_reader.ReadDocumentText(record.documentPath, name.type, m_settings.IndexStrategy,
+                                               pageText, properties);
+    } else {
+        pageText = record.content;
+    }
+
+    if (!failed) {
+        if (m_settings.IndexStrategy == 1)
+            m_pageText.CutBeforeBody(pageText);
+        ExtractedPage extracted;
+        m_pageText.ParsePage(pageText, name.type, lastSegment(fileName), extracted);
+        CIndexedPageData page;
+        page.url = fileName;
+        page.lastModified = record.lastModified;
+        page.title = properties.docTitle.isEmpty() ? extracted.title : properties.docTitle;
+        page.keywords = properties.docKeywords.isEmpty() ? extracted.keywords : properties.docKeywords;
+        page.description =
+                properties.docDescription.isEmpty() ? extracted.description : properties.docDescription;
+        page.text = extracted.bodyText;
+        page.size = size;
+        page.visited = 1;
+
+        const bool mayFollow = m_settings.RestrictNumOfIndexFiles != 1
+                               || m_sitePagesIndexed < m_settings.NumOfRestrictIndexFiles;
+        if (name.type == DocumentType::HtmlPage && mayFollow) {
+            const std::vector<URLNODE> links =
+                    ExtractPageLinks(record.content, url, record.redirectTarget, linkKind, m_siteUrl,
+                                     m_settings.rules, m_pageText);
+            for (const URLNODE &link : links) {
+                if (!AcceptLink(link.url))
+                    continue;
+                m_pending.push_back({link.url, 0, link.linkKind});
+                m_known.add(link.url);
+                page.links.append(link.url);
+            }
+        }
+        m_words.CountPageWords(page);
+        QString error;
+        if (!m_database.inTransaction() && !m_database.beginTransaction(&error))
+            Q_EMIT ErrorText(error);
+        if (m_database.StorePage(false, 0, page, nullptr, &error)) {
+            ++m_uncommitted;
+            commitIfDue(false);
+        } else {
+            Q_EMIT ErrorText(error);
+            failed = true;
+        }
+    }
+    Q_EMIT IndexRowUpdate(rowText, row, failed ? 3 : 2);
+    markUrlDoneHere(url, 2);
+}
+
+} // namespace vexora::index::spider

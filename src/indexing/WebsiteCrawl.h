@@ -1,0 +1,122 @@
+#pragma once
+
+#include "indexing/CrawlRules.h"
+#include "indexing/PageText.h"
+#include "indexing/Spider.h"
+#include "indexing/Words.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace vexora {
+
+class IndexDatabase;
+class Translator;
+
+namespace index::spider {
+
+// What a website crawl needs of the project's options.
+struct WebsiteCrawlSettings
+{
+    int IndexSiteNumMode = 0;     // 0 one site, 1 the website list
+    QByteArray siteUrl;           // the one site
+    QByteArrayList websites;      // the website list
+    int UseThreadNum = 3;
+    int RestrictNumOfIndexFiles = 0;
+    int NumOfRestrictIndexFiles = 10;
+    int IndexStrategy = 0;
+    QByteArrayList noIndexList;
+    QByteArray UrlFilter;
+    CrawlRuleSettings rules;
+    SpiderSettings spider;
+    PageTextSettings pageText;
+    WordSettings words;
+    // Pages stored per transaction; the rest are committed every tick and at the end.
+    int pagesPerCommit = 64;
+};
+
+// A website crawl: the URL lists, the one-second tick with its watchdog, the
+// crawler threads, and the processing of every fetched page on this object's
+// thread (the main thread). The crawl always fills an empty database.
+class CWebsiteCrawl : public QObject, public SpiderHost
+{
+    Q_OBJECT
+public:
+    CWebsiteCrawl(WebsiteCrawlSettings settings, IndexDatabase &database,
+                  const Translator &translator, DocumentConverter *converter,
+                  QObject *parent = nullptr);
+    ~CWebsiteCrawl() override;
+
+    // Starts the tick; the first tick seeds the first site.
+    void start();
+    void StopIndexing();
+    bool running() const { return m_timer.isActive() || !m_threads.empty(); }
+
+    // The tick, once a second while the crawl runs; public for tests.
+    void IndexingTick();
+    bool DispatchUrls();
+    bool StartCrawlerThread(const QByteArray &url, int linkKind);
+    void ClearUrlLists();
+    void ProcessFetchedPage(CThreadData &record);
+    bool AcceptLink(const QByteArray &link) const;
+
+    const std::vector<URLNODE> &pendingUrls() const { return m_pending; }
+    const std::vector<URLNODE> &processedUrls() const { return m_processed; }
+    int PagesIndexed() const { return m_pagesIndexed; }
+
+    // SpiderHost, called from crawler threads: handed to this object's thread.
+    void MarkUrlDone(const QByteArray &url, int state) override;
+    void errorLine(const QString &text) override;
+    void PageFetched(CThreadData &record) override;
+    void CrawlerEnded(CSpiderThread *thread) override;
+
+Q_SIGNALS:
+    void OutputText(const QString &text);
+    void ErrorText(const QString &text);
+    void IndexRowUpdate(const QString &url, int row, int action);
+    void IndexingFinished(int pagesIndexed);
+
+private:
+    void markUrlDoneHere(const QByteArray &url, int state);
+    void crawlerEndedHere(CSpiderThread *thread);
+    void seedSite(const QByteArray &url);
+    void finish();
+    void commitIfDue(bool force);
+    bool inLists(const QByteArray &url) const;
+
+    WebsiteCrawlSettings m_settings;
+    IndexDatabase &m_database;
+    const Translator &m_translator;
+    PageText m_pageText;
+    DocumentReader m_reader;
+    WordCounter m_words;
+    WildcardList m_noIndex;
+    QTimer m_timer;
+    QByteArray m_siteUrl;
+    QByteArray m_siteBase;
+    int m_nextSiteIndex = 0;
+    int m_pagesIndexed = 0;
+    int m_sitePagesIndexed = 0;
+    bool m_finishPending = false;
+    bool m_finished = false;
+    int m_uncommitted = 0;
+    std::vector<URLNODE> m_pending;
+    std::vector<URLNODE> m_processed;
+    // Normalised forms of every URL in either list, for the duplicate test.
+    UrlListIndex m_known;
+    std::vector<std::unique_ptr<CSpiderThread>> m_threads;
+    std::atomic<bool> m_stopping{false};
+};
+
+} // namespace index::spider
+
+using index::spider::CWebsiteCrawl;
+using index::spider::WebsiteCrawlSettings;
+
+} // namespace vexora
