@@ -313,6 +313,10 @@ void CWebsiteCrawl::crawlerEndedHere(CSpiderThread *thread)
                              && m_sitePagesIndexed >= m_settings.NumOfRestrictIndexFiles;
         if (!limited)
             DispatchUrls();
+        // Nothing left running: the tick that ends the site (or the crawl)
+        // comes now rather than up to a second later.
+        if (m_threads.empty())
+            QMetaObject::invokeMethod(this, &CWebsiteCrawl::IndexingTick, Qt::QueuedConnection);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "support/HttpTestServer.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -181,4 +182,24 @@ TEST_F(HeadlessProgram, ABuildThatCannotFinishOrUploadFailsTheProject)
     // The second one's build ended with a message; the run still went on to its end.
     EXPECT_TRUE(r.out.contains(QLatin1String("Current selected template file is not existed!")));
     EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"nowhere\" failed")));
+}
+
+TEST_F(HeadlessProgram, AWebsiteProjectIsCrawledAndBuilt)
+{
+    test::HttpTestServer server;
+    const test::HttpTestServer::Headers html = {{"Content-Type", "text/html"}};
+    server.setResponse("/shop/", 200, "<title>Bakery</title>sourdough <a href='cakes.html'>cakes</a>", html);
+    server.setResponse("/shop/cakes.html", 200, "<title>Cakes</title>lemon drizzle", html);
+    const QString output = home.file(QStringLiteral("out"));
+    QDir().mkpath(output);
+    makeProject(QStringLiteral("web"), "[Files]\nOneFolderUrl=" + server.url(QStringLiteral("/shop/")).toUtf8()
+                                           + "\n[Output]\nOutputPath=" + output.toUtf8() + "/\n");
+    const Result r = run({QStringLiteral("-i:web")});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Indexing finished -  2 file(s) have been indexed")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Building Finished - 3 file(s) have been created")));
+    const QByteArray data = test::readFile(output + QStringLiteral("/webdata.js"));
+    EXPECT_TRUE(data.contains("\"cakes.html\"")) << data.constData();
+    EXPECT_TRUE(data.contains("lemon"));
 }
