@@ -1,0 +1,80 @@
+#!/bin/sh
+# Serves a real site copy (the HTML manual of postgresql-doc-15) from a local
+# web server on 127.0.0.1 and crawls it from its index page with Vexora's
+# unattended run (no build, three crawler threads) and with wget's recursive
+# download; prints the median wall-time ratio Vexora/wget and the pages each
+# reached. The project sets no URL filter words, so that both may reach the
+# same pages.
+#
+#   bench/crawl_site.sh            3 runs each
+#   RUNS=5 bench/crawl_site.sh
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${RUNS:-3}
+work="$root/build/bench-crawl"
+mkdir -p "$work"
+"$root/scripts/build.sh" > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+program="$root/build/vexora"
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+need=""
+for p in postgresql-doc-15 time wget python3; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
+done
+if [ -n "$need" ]; then
+    $SUDO apt-get update -q
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $need
+fi
+
+site="$work/site"
+rm -rf "$site"
+cp -R /usr/share/doc/postgresql-doc-15/html "$site"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port" > "$work/server.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT INT TERM
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" \
+        2>/dev/null && break
+    sleep 0.5
+done
+start="http://127.0.0.1:$port/index.html"
+echo "== PostgreSQL manual: $(find "$site" -name '*.html' | wc -l) pages served at $start"
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+vexora_run() {
+    home="$work/home"
+    rm -rf "$home"
+    mkdir -p "$home/Projects/crawl"
+    # No URL filter words: the default list holds "library", and the manual has
+    # an ecpg-library.html that wget fetches.
+    printf '[Files]\nOneFolderUrl=%s\n[Index Advanced]\nAutoBuildSearch=0\nUrlFilter=\n' "$start" \
+        > "$home/Projects/crawl/Options.ini"
+    VEXORA_HOME="$home" XDG_CONFIG_HOME="$work/config" \
+        /usr/bin/time -f "%e" -o "$work/time.txt" "$program" --headless -i:crawl > "$work/vexora.log"
+    grep -q 'project "crawl" finished' "$work/vexora.log" || { tail -20 "$work/vexora.log" >&2; exit 1; }
+    sed -n 's/.*Indexing finished -  \([0-9]*\) file.*/\1/p' "$work/vexora.log" > "$work/vexora-pages.txt"
+    tail -1 "$work/time.txt"
+}
+
+wget_run() {
+    rm -rf "$work/wget"
+    /usr/bin/time -f "%e" -o "$work/time.txt" \
+        wget --quiet --recursive --level=inf --no-parent --directory-prefix="$work/wget" "$start" || true
+    find "$work/wget" -name '*.html' | wc -l > "$work/wget-pages.txt"
+    tail -1 "$work/time.txt"
+}
+
+: > "$work/v.txt"; : > "$work/w.txt"
+i=0
+while [ "$i" -lt "$runs" ]; do
+    vexora_run >> "$work/v.txt"
+    wget_run >> "$work/w.txt"
+    i=$((i + 1))
+done
+v=$(median < "$work/v.txt"); w=$(median < "$work/w.txt")
+echo "vexora crawl:       median ${v} s  (runs: $(tr '\n' ' ' < "$work/v.txt")), $(cat "$work/vexora-pages.txt") pages"
+echo "wget --recursive:   median ${w} s  (runs: $(tr '\n' ' ' < "$work/w.txt")), $(cat "$work/wget-pages.txt") pages"
+echo "ratio vexora/wget:  $(awk -v a="$v" -v b="$w" 'BEGIN { printf "%.2f", a / b }')"
