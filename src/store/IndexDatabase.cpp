@@ -55,7 +55,9 @@ QByteArray nativePath(const QString &path)
 sqlite3 *openFile(const QString &path, int flags, QString *detail)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(nativePath(path).constData(), &db, flags, nullptr);
+    // A connection is used by one thread at a time (the class says so), so
+    // SQLite need not lock around every call.
+    const int rc = sqlite3_open_v2(nativePath(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         return db;

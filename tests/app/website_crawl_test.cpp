@@ -153,3 +153,32 @@ TEST_F(WebsiteProject, StoppingEndsACrawlThatWaitsOnAServer)
     EXPECT_EQ(finished.first().first().toInt(), 1);
     EXPECT_EQ(pages().size(), 1u);
 }
+
+TEST_F(WebsiteProject, RedirectsOutOfTheFolderAndRedirectLoops)
+{
+    page("/site/index.html", "<title>Home</title><a href='moved.html'>moved</a> <a href='loop.html'>loop</a>");
+    server.setRedirect("/site/moved.html", 301, "/elsewhere/page.html");
+    page("/elsewhere/page.html", "<title>Elsewhere</title><a href='more.html'>more</a>");
+    page("/elsewhere/more.html", "<title>More</title>");
+    server.setRedirect("/site/loop.html", 302, "/site/loop2.html");
+    server.setRedirect("/site/loop2.html", 302, "/site/loop.html");
+    const QByteArray files = "[Files]\nOneFolderUrl=" + site("/site/index.html") + "\n";
+
+    // By default a page that left its folder is indexed under its own address,
+    // but its links are not followed; the loop gives up with an error line.
+    open(files);
+    EXPECT_EQ(run(), 2);
+    std::map<QByteArray, QByteArray> stored = pages();
+    EXPECT_EQ(stored["moved.html"], "Elsewhere");
+    EXPECT_EQ(stored.size(), 2u);
+    EXPECT_FALSE(server.requestedTargets().contains("/elsewhere/more.html"));
+    EXPECT_TRUE(f.app->log().text().contains("Error: ")) << f.app->log().text().toStdString();
+
+    // With the three redirect options off it is dropped.
+    controller.reset();
+    open(files, "IndexRedirectPage=0\n");
+    EXPECT_EQ(run(), 1);
+    stored = pages();
+    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored.count("index.html"));
+}
