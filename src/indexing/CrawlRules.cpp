@@ -170,17 +170,6 @@ QByteArray classifiedForm(const QByteArray &link)
     return form.insert(end, '/');
 }
 
-QByteArray cutQueryAndFragment(QByteArrayView url)
-{
-    const qsizetype query = url.indexOf('?');
-    if (query >= 0)
-        url = url.first(query);
-    const qsizetype fragment = url.indexOf('#');
-    if (fragment >= 0)
-        url = url.first(fragment);
-    return url.toByteArray();
-}
-
 } // namespace
 
 bool GetAttributeValue(
@@ -301,7 +290,7 @@ std::vector<URLNODE> ExtractPageLinks(const QByteArray &content, const QByteArra
         if (link.startsWith("//"))
             link = scheme + ':' + link;
         else if (link.startsWith('?'))
-            link = cutQueryAndFragment(pageAddress) + link;
+            link = CutQueryAndFragment(pageAddress) + link;
 
         const bool absolute = link.contains("://");
         if (classifier.ClassifyUrl(absolute ? classifiedForm(link) : link).type == NotIndexed)

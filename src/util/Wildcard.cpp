@@ -215,7 +215,7 @@ QByteArray ResolveDotSegments(QByteArrayView input)
     return url;
 }
 
-std::optional<QByteArray> UrlBaseFolder(QByteArrayView url)
+QByteArray CutQueryAndFragment(QByteArrayView url)
 {
     const qsizetype query = url.indexOf('?');
     if (query >= 0)
@@ -223,6 +223,13 @@ std::optional<QByteArray> UrlBaseFolder(QByteArrayView url)
     const qsizetype fragment = url.indexOf('#');
     if (fragment >= 0)
         url = url.first(fragment);
+    return url.toByteArray();
+}
+
+std::optional<QByteArray> UrlBaseFolder(QByteArrayView whole)
+{
+    const QByteArray bare = CutQueryAndFragment(whole);
+    QByteArrayView url = bare;
     if (url.isEmpty())
         return std::nullopt;
 

@@ -60,6 +60,8 @@ bool ContainsListedWord(QByteArrayView text, QByteArrayView commaList);
 // The URL with its "../" and "..\" segments resolved; "./" is left alone.
 QByteArray ResolveDotSegments(QByteArrayView url);
 
+// A URL without its query and fragment.
+QByteArray CutQueryAndFragment(QByteArrayView url);
 // The folder part of a URL without query and fragment, ending in "/"; nothing
 // for an empty URL.
 std::optional<QByteArray> UrlBaseFolder(QByteArrayView url);

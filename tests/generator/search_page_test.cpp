@@ -1,15 +1,14 @@
 #include "generator/SearchPage.h"
+#include "support/FileLimits.h"
 #include "support/TempHome.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace vexora;
 using namespace vexora::build;
+using vexora::test::FileSizeLimit;
 
 namespace {
 
@@ -24,29 +23,6 @@ SearchPageSettings settings(int scriptType, int windowType, int useDatabase = 0)
     s.UseDatabaseSearch = useDatabase;
     return s;
 }
-
-// Lets no file of this process grow beyond `bytes` while it lives, as a full
-// disk would: a write past the limit fails with EFBIG instead of a signal.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit { bytes, m_old.rlim_max };
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class SearchPageTest : public ::testing::Test
 {
