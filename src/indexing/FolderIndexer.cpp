@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <thread>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -115,6 +116,36 @@ CIndexFolderThread::~CIndexFolderThread()
 
 void CIndexFolderThread::run()
 {
+    {
+        std::lock_guard lock(m_pipeMutex);
+        m_noMoreJobs = false;
+        m_idleParser = false;
+    }
+    std::thread parser([this] {
+        parsePages();
+        {
+            std::lock_guard lock(m_pipeMutex);
+            m_idleParser = true;
+        }
+        m_pipeChanged.notify_all();
+    });
+    walk();
+    {
+        std::lock_guard lock(m_pipeMutex);
+        m_noMoreJobs = true;
+    }
+    m_pipeChanged.notify_all();
+    storeParsedPages(true);
+    parser.join();
+    storeParsedPages(false);
+
+    commitIfDue(true);
+    Q_EMIT IndexingFinished(m_filesCounted);
+    m_stopRequested.store(true);
+}
+
+void CIndexFolderThread::walk()
+{
     QString error;
     if (!m_database.inTransaction() && !m_database.beginTransaction(&error))
         Q_EMIT ErrorText(error);
@@ -135,10 +166,6 @@ void CIndexFolderThread::run()
                 break;
         }
     }
-
-    commitIfDue(true);
-    Q_EMIT IndexingFinished(m_filesCounted);
-    m_stopRequested.store(true);
 }
 
 bool CIndexFolderThread::IsOnNoIndexList(const QByteArray &path) const
@@ -246,40 +273,102 @@ bool CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
         return true;
     }
 
-    CIndexedPageData page;
-    page.url = url;
-    page.lastModified = fileTime;
-    page.visited = 1;
+    // Reading, parsing and counting words run on the parser thread while this
+    // thread goes on with the next look-ups; pages are stored here, in order.
+    ParseJob job;
+    job.fullPath = fullPath;
+    job.path = path;
+    job.type = type;
+    job.row = row;
+    job.lookup = lookup;
+    job.page.url = url;
+    job.page.lastModified = fileTime;
+    job.page.size = size;
+    job.page.visited = 1;
     Q_EMIT IndexRowUpdate(path, row, RowIndexing);
+    {
+        std::unique_lock lock(m_pipeMutex);
+        m_pipeChanged.wait(lock, [this] { return m_jobs.size() < kMostQueuedJobs; });
+        m_jobs.push_back(std::move(job));
+    }
+    m_pipeChanged.notify_all();
+    storeParsedPages(false);
+    return true;
+}
 
+void CIndexFolderThread::parsePages()
+{
+    for (;;) {
+        ParseJob job;
+        {
+            std::unique_lock lock(m_pipeMutex);
+            m_pipeChanged.wait(lock, [this] { return !m_jobs.empty() || m_noMoreJobs; });
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        m_pipeChanged.notify_all();
+        parsePage(job);
+        {
+            std::lock_guard lock(m_pipeMutex);
+            m_parsed.push_back(std::move(job));
+        }
+        m_pipeChanged.notify_all();
+    }
+}
+
+void CIndexFolderThread::parsePage(ParseJob &job)
+{
     QByteArray text;
     DocumentProperties properties;
-    bool stored = false;
-    if (QFile::encodeName(path) != fullPath) {
+    CIndexedPageData &page = job.page;
+    if (QFile::encodeName(job.path) != job.fullPath) {
         // The reader opens files by their decoded name, which would be another one.
-        Q_EMIT ErrorText(QStringLiteral("%1: the file name is not valid in the system's character set")
-                                 .arg(path));
-    } else if (m_reader.ReadDocumentText(path, type, m_settings.IndexStrategy, text, properties)) {
-        ExtractedPage extracted;
-        const QByteArray defaultTitle = url.mid(url.lastIndexOf('/') + 1);
-        m_pageText.ParsePage(text, type, defaultTitle, extracted);
-        page.title = properties.docTitle.isEmpty() ? extracted.title : properties.docTitle;
-        page.keywords = properties.docKeywords.isEmpty() ? extracted.keywords : properties.docKeywords;
-        page.description =
-                properties.docDescription.isEmpty() ? extracted.description : properties.docDescription;
-        page.text = extracted.bodyText;
-        page.size = size;
-        m_words.CountPageWords(page);
-        const bool update = lookup.state == PageState::Changed;
-        qint64 storedId = 0;
-        stored = m_database.StorePage(update, lookup.fileId, page, &storedId, &error);
-        if (!stored)
-            Q_EMIT ErrorText(error);
-        else
-            commitIfDue(false);
+        job.error = QStringLiteral("%1: the file name is not valid in the system's character set")
+                            .arg(job.path);
+        return;
     }
-    Q_EMIT IndexRowUpdate(path, row, stored ? RowIndexed : RowFailure);
-    return stored;
+    if (!m_reader.ReadDocumentText(job.path, job.type, m_settings.IndexStrategy, text, properties))
+        return;
+    ExtractedPage extracted;
+    const QByteArray defaultTitle = page.url.mid(page.url.lastIndexOf('/') + 1);
+    m_pageText.ParsePage(text, job.type, defaultTitle, extracted);
+    page.title = properties.docTitle.isEmpty() ? extracted.title : properties.docTitle;
+    page.keywords = properties.docKeywords.isEmpty() ? extracted.keywords : properties.docKeywords;
+    page.description = properties.docDescription.isEmpty() ? extracted.description : properties.docDescription;
+    page.text = extracted.bodyText;
+    m_words.CountPageWords(page);
+    job.parsed = true;
+}
+
+void CIndexFolderThread::storeParsedPages(bool all)
+{
+    for (;;) {
+        ParseJob job;
+        {
+            std::unique_lock lock(m_pipeMutex);
+            if (all)
+                m_pipeChanged.wait(lock, [this] { return !m_parsed.empty() || (m_jobs.empty() && m_idleParser); });
+            if (m_parsed.empty())
+                return;
+            job = std::move(m_parsed.front());
+            m_parsed.pop_front();
+        }
+        bool stored = false;
+        if (!job.error.isEmpty()) {
+            Q_EMIT ErrorText(job.error);
+        } else if (job.parsed) {
+            QString error;
+            const bool update = job.lookup.state == PageState::Changed;
+            stored = m_database.StorePage(update, job.lookup.fileId, job.page, nullptr, &error);
+            if (!stored)
+                Q_EMIT ErrorText(error);
+            else
+                commitIfDue(false);
+        }
+        Q_EMIT IndexRowUpdate(job.path, job.row, stored ? RowIndexed : RowFailure);
+    }
 }
 
 void CIndexFolderThread::commitIfDue(bool force)

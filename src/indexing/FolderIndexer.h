@@ -2,6 +2,7 @@
 
 #include "indexing/PageText.h"
 #include "indexing/Words.h"
+#include "store/IndexDatabase.h"
 #include "util/Wildcard.h"
 
 #include <QByteArray>
@@ -9,6 +10,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -91,6 +95,27 @@ protected:
 private:
     enum class Walk { Go, Limit, Stop };
 
+    // A changed or new file on its way from the walk to the database.
+    struct ParseJob
+    {
+        QByteArray fullPath;
+        QString path;
+        DocumentType type = HtmlPage;
+        int row = 0;
+        PageLookup lookup;
+        CIndexedPageData page;
+        bool parsed = false; // read and parsed; false when the reader failed
+        QString error;       // a reason shown as an error line
+    };
+    static constexpr size_t kMostQueuedJobs = 16;
+
+    void walk();
+    // The parser thread: reads, parses and counts the words of queued files.
+    void parsePages();
+    void parsePage(ParseJob &job);
+    // Stores what the parser finished, in order; with all, waits for everything.
+    void storeParsedPages(bool all);
+
     Walk IndexFolderTree(QByteArray path);
     Walk IndexFilesInFolder(const QByteArray &path, const std::vector<FolderFile> &files);
     bool indexFile(const FolderFile &file, DocumentType type);
@@ -111,6 +136,12 @@ private:
     int m_folderFilesCounted = 0;
     int m_uncommitted = 0;
     std::atomic<bool> m_stopRequested{false};
+    std::mutex m_pipeMutex;
+    std::condition_variable m_pipeChanged;
+    std::deque<ParseJob> m_jobs;   // waiting for the parser
+    std::deque<ParseJob> m_parsed; // waiting to be stored
+    bool m_noMoreJobs = false;
+    bool m_idleParser = false;
     // Folders met in this run, by device and inode, so that a directory link
     // that leads back up is not followed round and round.
     std::set<std::pair<quint64, quint64>> m_foldersSeen;

@@ -395,8 +395,10 @@ TEST_F(FolderIndexerTest, StopEndsBeforeTheNextFileAndReportsTheCount)
     for (const char *name : { "1.htm", "2.htm", "3.htm", "sub/4.htm" })
         write(QString::fromLatin1(name));
     const QString second = path(QStringLiteral("2.htm"));
+    // The request comes while the second file is being taken in: no file after
+    // it is looked at, and what was taken in is still stored.
     const Result r = run(settings(), [&](CIndexFolderThread &thread, const Row &row) {
-        if (row.path == second && row.action == RowIndexed)
+        if (row.path == second && row.action == AddRow)
             thread.requestStop();
     });
     EXPECT_EQ(r.added(), (QStringList { path(QStringLiteral("1.htm")), second }));
@@ -414,9 +416,10 @@ TEST_F(FolderIndexerTest, CommitsEveryFewPages)
     s.pagesPerCommit = 2;
     std::vector<int> visibleAtStart;
     const Result r = run(s, [&](CIndexFolderThread &, const Row &row) {
-        if (row.action != AddRow)
+        if (row.action != RowIndexed)
             return;
-        // What a second connection sees: the pages of the finished transactions.
+        // What a second connection sees once a page is stored: the pages of the
+        // finished transactions.
         sqlite3 *other = nullptr;
         ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &other,
                       SQLITE_OPEN_READONLY, nullptr),
@@ -428,7 +431,7 @@ TEST_F(FolderIndexerTest, CommitsEveryFewPages)
         sqlite3_finalize(stmt);
         sqlite3_close_v2(other);
     });
-    EXPECT_EQ(visibleAtStart, (std::vector<int> { 0, 0, 2, 2, 4 }));
+    EXPECT_EQ(visibleAtStart, (std::vector<int> { 0, 2, 2, 4, 4 }));
     EXPECT_EQ(r.finished, std::vector<int> { 5 });
     EXPECT_EQ(pages().size(), 5u);
 }
