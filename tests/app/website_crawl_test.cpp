@@ -1,8 +1,11 @@
 #include "app/IndexingController.h"
 #include "indexing/CrawlRules.h"
+#include "indexing/WebsiteCrawl.h"
+#include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 #include "support/AppFixture.h"
 #include "support/HttpTestServer.h"
+#include "support/TempHome.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <set>
 
 using namespace vexora;
 using namespace vexora::test;
@@ -67,9 +72,139 @@ protected:
         return out;
     }
 
+    std::set<QByteArray> words()
+    {
+        IndexDatabase db;
+        QString error;
+        std::set<QByteArray> out;
+        EXPECT_TRUE(db.OpenIndexDatabase(controller->databasePath(), &error))
+            << error.toStdString();
+        db.readWords(
+            [&](const StoredWord &w) {
+                out.insert(w.word);
+                return true;
+            },
+            &error);
+        return out;
+    }
+
+    // An endless site: every /farm/N.html links to /farm/(2N).html and /farm/(2N+1).html.
+    void linkFarm()
+    {
+        server.setGenerator(
+            [](const QByteArray &target) -> std::optional<HttpTestServer::Response> {
+                if (!target.startsWith("/farm/") || !target.endsWith(".html"))
+                    return std::nullopt;
+                bool ok = false;
+                const qint64 n = target.sliced(6, target.size() - 11).toLongLong(&ok);
+                if (!ok || n < 1)
+                    return std::nullopt;
+                HttpTestServer::Response farm;
+                farm.headers = { { "Content-Type", kHtml } };
+                farm.body = "<title>Farm " + QByteArray::number(n) + "</title><a href='"
+                    + QByteArray::number(2 * n) + ".html'>left</a> <a href='"
+                    + QByteArray::number(2 * n + 1) + ".html'>right</a>";
+                return farm;
+            });
+    }
+
     HttpTestServer server;
     AppFixture f;
     std::unique_ptr<IndexingController> controller;
+};
+
+// A crawl driven without the controller, for what a project cannot set: host
+// names that libcurl resolves to 127.0.0.1 from its resolve list, and ticks given
+// by hand. It fills an empty database of its own, as the controller's would be.
+class DirectCrawl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RobotsDisallowList::instance().clearForTests();
+        freshDatabase();
+    }
+
+    void freshDatabase()
+    {
+        db.CloseIndexDatabase();
+        const QString path = dir.file(QStringLiteral("IndexData%1.db").arg(++databases));
+        QString error;
+        ASSERT_TRUE(CreateTemplateDatabase(path,
+            readFile(QStringLiteral(VEXORA_TEST_SOURCE_DIR "/resources/Script/IndexData.sql")),
+            &error))
+            << error.toStdString();
+        ASSERT_TRUE(db.OpenIndexDatabase(path, &error)) << error.toStdString();
+    }
+
+    // The address of path on host, which the resolve list sends to the server.
+    QByteArray at(const QByteArray &host, const QByteArray &path) const
+    {
+        return "http://" + host + ':' + QByteArray::number(server.port()) + path;
+    }
+
+    WebsiteCrawlSettings settings(const QByteArrayList &hosts) const
+    {
+        WebsiteCrawlSettings s;
+        s.rules.DefaultWebpages
+            = { "index.htm", "index.html", "index.php", "index.asp", "Default.htm", "Default.asp" };
+        s.rules.TempDir = dir.path() + u'/';
+        s.spider.TempDir = dir.path() + u'/';
+        s.pageText.TempDir = dir.path() + u'/';
+        s.spider.UseProxyType = 1; // whatever the environment says
+        for (const QByteArray &host : hosts)
+            s.spider.resolve.append(host + ':' + QByteArray::number(server.port()) + ":127.0.0.1");
+        return s;
+    }
+
+    void makeCrawl(WebsiteCrawlSettings s)
+    {
+        crawl = std::make_unique<CWebsiteCrawl>(std::move(s), db, translator, nullptr);
+        QObject::connect(
+            crawl.get(), &CWebsiteCrawl::ErrorText, [this](const QString &e) { errors << e; });
+    }
+
+    // Runs the crawl on its own timer up to its end; the pages indexed.
+    int run(WebsiteCrawlSettings s)
+    {
+        makeCrawl(std::move(s));
+        QSignalSpy finished(crawl.get(), &CWebsiteCrawl::IndexingFinished);
+        crawl->start();
+        EXPECT_TRUE(finished.wait(60000));
+        EXPECT_FALSE(crawl->running());
+        return finished.isEmpty() ? -1 : finished.first().first().toInt();
+    }
+
+    std::map<QByteArray, QByteArray> pages()
+    {
+        QString error;
+        std::map<QByteArray, QByteArray> out;
+        EXPECT_TRUE(db.readPages(
+            [&](const StoredPage &p) {
+                out[p.fileName] = p.title;
+                return true;
+            },
+            &error))
+            << error.toStdString();
+        return out;
+    }
+
+    // The URLs the crawl finished, with their state and link kind.
+    std::map<QByteArray, std::pair<int, int>> processed() const
+    {
+        std::map<QByteArray, std::pair<int, int>> out;
+        for (const URLNODE &node : crawl->processedUrls())
+            out[node.url] = { node.state, node.linkKind };
+        return out;
+    }
+
+    HttpTestServer server;
+    TempDir dir;
+    IndexDatabase db;
+    int databases = 0;
+    Translator translator;
+    QStringList errors;
+    std::unique_ptr<CWebsiteCrawl> crawl;
 };
 
 } // namespace
@@ -181,4 +316,227 @@ TEST_F(WebsiteProject, RedirectsOutOfTheFolderAndRedirectLoops)
     stored = pages();
     EXPECT_EQ(stored.size(), 1u);
     EXPECT_TRUE(stored.count("index.html"));
+}
+
+TEST_F(WebsiteProject, CrawlsThePagesOfAFrameset)
+{
+    page("/site/index.html",
+        "<html><head><title>Frames</title></head><frameset rows='20%,*'>"
+        "<frame src='top.html' name='top'><FRAME SRC=main.html NAME=main></frameset>"
+        "<iframe src='inline.html'></iframe></html>");
+    page("/site/top.html", "<title>Top</title><a href='nav.html' target='main'>nav</a>");
+    page("/site/main.html", "<title>Main</title>");
+    page("/site/nav.html", "<title>Nav</title>");
+    page("/site/inline.html", "<title>Inline</title>");
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\n");
+
+    EXPECT_EQ(run(), 4) << f.app->log().text().toStdString();
+    const std::map<QByteArray, QByteArray> expected = { { "index.html", "Frames" },
+        { "top.html", "Top" }, { "main.html", "Main" }, { "nav.html", "Nav" } };
+    EXPECT_EQ(pages(), expected);
+    // Frame sources are links; an inline frame's source is not.
+    EXPECT_FALSE(server.requestedTargets().contains("/site/inline.html"));
+}
+
+TEST_F(WebsiteProject, AnEndlessLinkFarmEndsByStopAndByThePageLimit)
+{
+    constexpr int kThreads = 3; // UseThreadNum's default
+    linkFarm();
+    const QByteArray files = "[Files]\nOneFolderUrl=" + site("/farm/1.html") + "\n";
+
+    // Stopped once 20 rows are shown, as a click between two events would.
+    constexpr int kStopAt = 20;
+    open(files);
+    bool stopQueued = false;
+    QObject::connect(
+        &controller->indexFiles(), &IndexFilesModel::rowChanged, controller.get(), [&] {
+            if (stopQueued || controller->indexFiles().rows().size() < size_t(kStopAt))
+                return;
+            stopQueued = true;
+            QMetaObject::invokeMethod(
+                controller.get(), [&] { controller->StopIndexing(); }, Qt::QueuedConnection);
+        });
+    const int stopped = run();
+    EXPECT_TRUE(stopQueued);
+    // Only pages whose crawler was under way when the stop came may follow.
+    EXPECT_GE(stopped, kStopAt);
+    EXPECT_LE(stopped, kStopAt + kThreads);
+    std::map<QByteArray, QByteArray> stored = pages();
+    EXPECT_EQ(int(stored.size()), stopped);
+    for (const auto &[name, title] : stored)
+        EXPECT_EQ(title, "Farm " + name.chopped(5)) << name.constData();
+    const size_t askedAtEnd = server.requests().size();
+    // robots.txt, the pages taken, and at most one aborted request per thread;
+    // nothing more is asked for once the run has ended.
+    EXPECT_LE(askedAtEnd, size_t(stopped + kThreads + 1));
+    QTest::qWait(300);
+    EXPECT_EQ(server.requests().size(), askedAtEnd);
+
+    // The page limit ends it too: the pages still in flight are dropped.
+    controller.reset();
+    open(files, "RestrictNumOfIndexFiles=1\nNumOfRestrictIndexFiles=10\n");
+    EXPECT_EQ(run(), 10);
+    stored = pages();
+    EXPECT_EQ(stored.size(), 10u);
+    EXPECT_TRUE(stored.count("1.html"));
+    EXPECT_LE(server.requests().size() - askedAtEnd, size_t(10 + kThreads + 1));
+}
+
+TEST_F(WebsiteProject, KeepsPagesInTheProjectsCharacterSet)
+{
+    struct Case
+    {
+        const char *name;
+        int SelCodePage; // a row of the character set table
+        QByteArray type;
+        QByteArray title;
+        QByteArray body;
+        QByteArray word; // a word of the body, lower-cased in that set
+    };
+    const Case cases[] = {
+        // "Café Ñandú" and "ÉTÉ à Paris" in code page 1252.
+        { "western", 16, "text/html; charset=windows-1252",
+            "Caf\xC9 \xD1"
+            "and\xFA",
+            "\xC9T\xC9 \xE0 Paris", "\xE9t\xE9" },
+        // "中文标题 (2)" and "中文标题" in GB2312: words are pairs of characters.
+        { "gb2312", 8, "text/html; charset=gb2312", "\xD6\xD0\xCE\xC4\xB1\xEA\xCC\xE2 (2)",
+            "\xD6\xD0\xCE\xC4\xB1\xEA\xCC\xE2", "\xCE\xC4\xB1\xEA" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page("/site/index.html", "<title>" + c.title + "</title><p>" + c.body + "</p>", c.type);
+        controller.reset();
+        open("[Script]\nSelCodePage=" + QByteArray::number(c.SelCodePage)
+            + "\n[Files]\nOneFolderUrl=" + site("/site/index.html") + "\n");
+        EXPECT_EQ(run(), 1);
+        const std::map<QByteArray, QByteArray> expected = { { "index.html", c.title } };
+        EXPECT_EQ(pages(), expected);
+        const std::set<QByteArray> found = words();
+        EXPECT_TRUE(found.count(c.word))
+            << QByteArrayList(found.begin(), found.end()).join(' ').toHex(' ').constData();
+    }
+}
+
+TEST_F(DirectCrawl, SubdomainsAndOtherSitesByHostName)
+{
+    server.setResponse("/index.html", 200,
+        "<title>Home</title><a href='" + at("shop.site.test", "/shop/a.html")
+            + "'>shop</a> <a href='" + at("other.test", "/other/x.html") + "'>other</a>",
+        { { "Content-Type", kHtml } });
+    server.setResponse("/shop/a.html", 200, "<title>Shop</title><a href='b.html'>b</a>",
+        { { "Content-Type", kHtml } });
+    server.setResponse("/shop/b.html", 200, "<title>Shop B</title>", { { "Content-Type", kHtml } });
+    server.setResponse("/other/x.html", 200, "<title>Other</title>", { { "Content-Type", kHtml } });
+
+    struct Visit
+    {
+        QByteArray host;
+        QByteArray path;
+        int linkKind;
+        QByteArray title;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray siteHost;
+        int FollowLinksofSubDomainPage;
+        int FollowLinksofAllSites;
+        std::vector<Visit> visits; // after the start page
+    };
+    const Visit shop { "shop.site.test", "/shop/a.html", 2, "Shop" };
+    const Case cases[] = {
+        // A subdomain page is indexed, but its links are not followed; another
+        // site is left alone.
+        { "defaults", "www.site.test", 0, 0, { shop } },
+        // A host of two labels is the parent domain itself.
+        { "two labels", "site.test", 0, 0, { shop } },
+        { "subdomain links", "www.site.test", 1, 0,
+            { shop, { "shop.site.test", "/shop/b.html", 3, "Shop B" } } },
+        { "all sites", "www.site.test", 0, 1,
+            { shop, { "shop.site.test", "/shop/b.html", 3, "Shop B" },
+                { "other.test", "/other/x.html", 6, "Other" } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDatabase();
+        const size_t askedBefore = server.requests().size();
+        WebsiteCrawlSettings s = settings({ c.siteHost, "shop.site.test", "other.test" });
+        s.siteUrl = at(c.siteHost, "/index.html");
+        s.rules.FollowLinksofSubDomainPage = c.FollowLinksofSubDomainPage;
+        s.rules.FollowLinksofAllSites = c.FollowLinksofAllSites;
+        EXPECT_EQ(run(s), int(c.visits.size()) + 1) << errors.join('\n').toStdString();
+
+        std::map<QByteArray, std::pair<int, int>> expectedUrls = { { s.siteUrl, { 2, 0 } } };
+        // Pages of the site are named from its folder, unless every site is followed.
+        std::map<QByteArray, QByteArray> expectedPages
+            = { { c.FollowLinksofAllSites ? s.siteUrl : QByteArray("index.html"), "Home" } };
+        for (const Visit &v : c.visits) {
+            expectedUrls[at(v.host, v.path)] = { 2, v.linkKind };
+            expectedPages[at(v.host, v.path)] = v.title;
+        }
+        EXPECT_EQ(processed(), expectedUrls);
+        EXPECT_EQ(pages(), expectedPages);
+
+        // Every request went to the host named in its address, and nothing else was asked for.
+        std::map<QByteArray, QByteArray> hostOf;
+        const std::vector<HttpTestServer::Request> requests = server.requests();
+        for (size_t i = askedBefore; i < requests.size(); ++i)
+            hostOf[requests[i].target] = requests[i].header("Host");
+        std::map<QByteArray, QByteArray> expectedHosts
+            = { { "/robots.txt", c.siteHost + ':' + QByteArray::number(server.port()) },
+                  { "/index.html", c.siteHost + ':' + QByteArray::number(server.port()) } };
+        for (const Visit &v : c.visits)
+            expectedHosts[v.path] = v.host + ':' + QByteArray::number(server.port());
+        EXPECT_EQ(hostOf, expectedHosts);
+    }
+}
+
+TEST_F(DirectCrawl, TheWatchdogAbortsARequestAfterThirtyTicks)
+{
+    server.setResponse("/site/index.html", 200, "<title>Home</title><a href='slow.html'>slow</a>",
+        { { "Content-Type", kHtml } });
+    HttpTestServer::Response silent;
+    silent.delivery = HttpTestServer::Delivery::Hang; // takes the request, never answers
+    server.setResponse("/site/slow.html", silent);
+    const QByteArray start = server.url(QStringLiteral("/site/index.html")).toUtf8();
+    const QByteArray slow = server.url(QStringLiteral("/site/slow.html")).toUtf8();
+
+    // A site of the list is seeded by the first tick without start(), so the
+    // crawl's own timer never runs: every tick is one given here.
+    WebsiteCrawlSettings s = settings({});
+    s.IndexSiteNumMode = 1;
+    s.websites = { start };
+    makeCrawl(std::move(s));
+    QSignalSpy finished(crawl.get(), &CWebsiteCrawl::IndexingFinished);
+    crawl->IndexingTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !crawl->running(); }, 10000));
+    ASSERT_EQ(crawl->pendingUrls().size(), 1u);
+    EXPECT_EQ(crawl->pendingUrls().front().url, slow);
+
+    // Started here rather than by a tick, so that no tick counts before the
+    // request is on its way.
+    ASSERT_TRUE(crawl->DispatchUrls());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.requestedTargets().contains("/site/slow.html"); }, 10000));
+    for (int tick = 1; tick < 30; ++tick) {
+        crawl->IndexingTick();
+        ASSERT_EQ(crawl->pendingUrls().size(), 1u) << "tick " << tick;
+        ASSERT_EQ(crawl->pendingUrls().front().state, 1) << "tick " << tick;
+    }
+    crawl->IndexingTick();
+    EXPECT_TRUE(crawl->pendingUrls().empty());
+    const std::map<QByteArray, std::pair<int, int>> expected
+        = { { start, { 2, 0 } }, { slow, { 3, 1 } } };
+    EXPECT_EQ(processed(), expected);
+
+    // The aborted crawler ends by itself; the next tick finds nothing left.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !crawl->running(); }, 10000));
+    EXPECT_TRUE(finished.isEmpty());
+    crawl->IndexingTick();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.first().first().toInt(), 1);
+    const std::map<QByteArray, QByteArray> stored = { { start, "Home" } };
+    EXPECT_EQ(pages(), stored);
+    EXPECT_EQ(processed(), expected);
 }

@@ -167,6 +167,12 @@ void HttpTestServer::setRedirect(const QByteArray &target, int status, const QBy
     setResponse(target, status, {}, { { "Location", location } });
 }
 
+void HttpTestServer::setGenerator(Generator generator)
+{
+    const std::lock_guard lock(m_mutex);
+    m_generator = std::move(generator);
+}
+
 std::vector<HttpTestServer::Request> HttpTestServer::requests() const
 {
     const std::lock_guard lock(m_mutex);
@@ -284,12 +290,20 @@ bool HttpTestServer::readRequest(int fd, Request *request) const
 
 HttpTestServer::Response HttpTestServer::responseFor(const QByteArray &target) const
 {
-    const std::lock_guard lock(m_mutex);
-    auto found = m_responses.find(target);
-    if (found == m_responses.end())
-        found = m_responses.find(target.left(target.indexOf('?')));
-    if (found != m_responses.end())
-        return found->second;
+    Generator generator;
+    {
+        const std::lock_guard lock(m_mutex);
+        auto found = m_responses.find(target);
+        if (found == m_responses.end())
+            found = m_responses.find(target.left(target.indexOf('?')));
+        if (found != m_responses.end())
+            return found->second;
+        generator = m_generator;
+    }
+    if (generator) {
+        if (std::optional<Response> generated = generator(target))
+            return std::move(*generated);
+    }
     Response notFound;
     notFound.status = 404;
     notFound.body = "not found";
@@ -300,6 +314,10 @@ void HttpTestServer::answer(int fd, const Request &request, const Response &resp
 {
     if (response.delivery == Delivery::CloseAtOnce)
         return;
+    if (response.delivery == Delivery::Hang) {
+        waitForClose(fd);
+        return;
+    }
     if (response.delivery == Delivery::Reset) {
         // Closing with a zero linger time sends a reset instead of a clean end.
         const linger hard = { 1, 0 };

@@ -4,8 +4,10 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -15,7 +17,8 @@ namespace vexora::test {
 // A small HTTP/1.1 server on 127.0.0.1 for tests. It runs on its own threads (plain
 // POSIX sockets), so it needs no event loop; it answers every request from a table
 // of fixed responses, closes each connection after one answer (unless the response
-// keeps it alive) and records what it was asked. Paths without a response get 404.
+// keeps it alive) and records what it was asked. Paths without a response are left
+// to the generator, if one is set, and otherwise get 404.
 class HttpTestServer
 {
 public:
@@ -28,6 +31,7 @@ public:
         Stall, // sends status line and headers, then waits for the client to leave
         Drip, // sends the body in pieces of dripBytes with a pause of dripMs between
         Reset, // reads the request and resets the connection
+        Hang, // reads the request and sends nothing, waiting for the client to leave
     };
 
     struct Response
@@ -73,6 +77,11 @@ public:
     void setResponse(
         const QByteArray &target, int status, const QByteArray &body, Headers headers = {});
     void setRedirect(const QByteArray &target, int status, const QByteArray &location);
+    // Answers the targets that have no fixed response; nothing leaves them to the
+    // 404. Called on the server's threads, so it must be safe to call from several
+    // at once.
+    using Generator = std::function<std::optional<Response>(const QByteArray &target)>;
+    void setGenerator(Generator generator);
 
     std::vector<Request> requests() const;
     QByteArrayList requestedTargets() const;
@@ -99,6 +108,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<QByteArray, Response> m_responses;
+    Generator m_generator;
     std::vector<Request> m_requests;
 };
 
