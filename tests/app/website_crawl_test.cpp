@@ -540,3 +540,33 @@ TEST_F(DirectCrawl, TheWatchdogAbortsARequestAfterThirtyTicks)
     EXPECT_EQ(pages(), stored);
     EXPECT_EQ(processed(), expected);
 }
+
+TEST_F(WebsiteProject, MalformedAnswersAndAddressesDoNotStopTheCrawl)
+{
+    const auto raw = [&](const QByteArray &target, const QByteArray &bytes) {
+        HttpTestServer::Response response;
+        response.delivery = HttpTestServer::Delivery::Raw;
+        response.body = bytes;
+        server.setResponse(target, response);
+    };
+    raw("/site/garbage.html", "this is not HTTP at all\r\n\r\n<title>Garbage</title>");
+    raw("/site/badstatus.html", "HTTP/1.1 abc Strange\r\nContent-Type: text/html\r\n\r\n<title>Bad status</title>");
+    raw("/site/badheader.html",
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: nonsense\r\nBroken header line\r\n"
+        "\r\n<title>Bad header</title>");
+    const QByteArray huge(100000, 'x');
+    page("/site/index.html",
+         "<title>Home</title><a href='garbage.html'>1</a><a href='badstatus.html'>2</a>"
+         "<a href='badheader.html'>3</a><a href='" + huge + ".html'>huge</a>"
+         "<a href='http://[::1'>broken</a><a href='http://'>empty host</a><a href='%zz%.html'>escapes</a>"
+         "<a href='fine.html'>fine</a>");
+    page("/site/fine.html", "<title>Fine</title>");
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\n");
+    run();
+    const std::map<QByteArray, QByteArray> stored = pages();
+    // The good pages are there whatever became of the bad ones.
+    EXPECT_EQ(stored.at("index.html"), "Home");
+    EXPECT_EQ(stored.at("fine.html"), "Fine");
+    EXPECT_FALSE(stored.count("garbage.html"));
+    EXPECT_TRUE(f.app->log().text().contains("Indexing finished"));
+}

@@ -318,6 +318,10 @@ void HttpTestServer::answer(int fd, const Request &request, const Response &resp
         waitForClose(fd);
         return;
     }
+    if (response.delivery == Delivery::Raw) {
+        sendAll(fd, response.body);
+        return;
+    }
     if (response.delivery == Delivery::Reset) {
         // Closing with a zero linger time sends a reset instead of a clean end.
         const linger hard = { 1, 0 };

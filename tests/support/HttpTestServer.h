@@ -32,6 +32,7 @@ public:
         Drip, // sends the body in pieces of dripBytes with a pause of dripMs between
         Reset, // reads the request and resets the connection
         Hang, // reads the request and sends nothing, waiting for the client to leave
+        Raw, // sends the body as the whole answer, status line and headers included
     };
 
     struct Response
