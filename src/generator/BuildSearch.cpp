@@ -1,10 +1,12 @@
 #include "generator/BuildSearch.h"
 
 #include "generator/SearchPage.h"
+#include "platform/CharsetTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Translator.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace vexora::build {
 
@@ -13,6 +15,29 @@ namespace {
 int knownScriptType(int scriptType)
 {
     return scriptType >= 0 && scriptType <= 2 ? scriptType : 0;
+}
+
+// The pages of a template declare UTF-8. A project in another character set
+// writes its data in that set, so the pages must say so: the value of a
+// charset in a meta tag becomes the set's name.
+void declareCharset(const QString &page, const QByteArray &charset, const BuildReport &report)
+{
+    QFile file(page);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // Latin-1 keeps every byte as it is through the replacement.
+    QString text = QString::fromLatin1(file.readAll());
+    file.close();
+    static const QRegularExpression meta(
+            QStringLiteral("(<meta\\b[^>]*\\bcharset\\s*=\\s*[\"']?)utf-8"),
+            QRegularExpression::CaseInsensitiveOption);
+    const QString declared = text;
+    text.replace(meta, QStringLiteral("\\1") + QString::fromLatin1(charset));
+    if (text == declared)
+        return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toLatin1()) < 0
+        || !file.flush())
+        report.Error(QStringLiteral("Write file '%1' failure! \n%2").arg(page, file.errorString()));
 }
 
 // Ends the build with a message box; what was written so far stays.
@@ -148,6 +173,11 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
     page.UseDatabaseSearch = s.UseDatabaseSearch;
     RewriteSearchPage(page, templatePage, output + pageName, report);
     files << pageName;
+    const QByteArray charset = charsetRow(s.webData.SelCodePage).name;
+    if (qstrcmp(charset, "utf-8") != 0) {
+        for (const QString &name : {pageName, QStringLiteral("result.html"), QStringLiteral("framesearch.html")})
+            declareCharset(output + name, charset, report);
+    }
 
     const QString webData = QStringLiteral("webdata.") + lowerName;
     WriteWebDataFile(s.webData, s.databasePath, output + webData, translator, report);

@@ -252,3 +252,34 @@ TEST(BuildSearch, AFileThatCannotBeClearedEndsTheBuildWithAMessage)
     EXPECT_TRUE(f.messages[0].startsWith("Delete file '" + f.out("webdata.js") + "' failure!"))
             << f.messages[0].toStdString();
 }
+
+TEST(BuildSearch, PagesDeclareTheProjectsCharacterSet)
+{
+    const struct
+    {
+        int selCodePage;
+        const char *meta;
+    } cases[] = {
+            {8, "<meta charset=\"gb2312\">"},
+            {16, "<meta charset=\"iso-8859-1\">"},
+            {31, "<meta charset=\"utf-8\">"}, // already right: left alone
+    };
+    for (const auto &c : cases) {
+        BuildFixture f;
+        f.dir.write("Template/JS/Simple/search.html",
+                    "<meta charset=\"utf-8\">\n<META http-equiv=\"Content-Type\" content=\"text/html; "
+                    "charset=UTF-8\">\n<form name=\"formSear\">\nutf-8 in the text stays\n");
+        f.dir.write("Template/JS/Simple/result.html", "<meta charset='utf-8'>\n");
+        f.settings.webData.SelCodePage = c.selCodePage;
+        f.settings.OutputWindowType = 3;
+        ASSERT_EQ(f.build().size(), 4) << c.meta;
+        const QByteArray page = readFile(f.out("search.html"));
+        const QByteArray name = QByteArray(c.meta).mid(15).chopped(2);
+        EXPECT_TRUE(page.startsWith(QByteArray(c.meta) + "\n<META http-equiv=\"Content-Type\" content=\"text/html; charset="))
+                << page.constData();
+        EXPECT_TRUE(page.contains("charset=" + (c.selCodePage == 31 ? QByteArray("UTF-8") : name) + "\">"))
+                << page.constData();
+        EXPECT_TRUE(page.contains("utf-8 in the text stays"));
+        EXPECT_EQ(readFile(f.out("result.html")), "<meta charset='" + name + "'>\n");
+    }
+}
