@@ -326,6 +326,12 @@ void IndexingController::queueProgress(Progress item)
     std::unique_lock lock(m_progressMutex);
     m_progressShown.wait(lock, [this] { return m_progress.size() < kMostPending; });
     m_progress.push_back(std::move(item));
+    // Half full: the main thread is asked at once rather than at its next
+    // timer tick, so that a fast indexer does not wait for it.
+    if (m_progress.size() >= kMostPending / 2 && !m_showAsked) {
+        m_showAsked = true;
+        QMetaObject::invokeMethod(this, &IndexingController::showProgress, Qt::QueuedConnection);
+    }
 }
 
 void IndexingController::showProgress()
@@ -334,6 +340,7 @@ void IndexingController::showProgress()
     {
         std::lock_guard lock(m_progressMutex);
         items.swap(m_progress);
+        m_showAsked = false;
     }
     m_progressShown.notify_all();
     for (const Progress &item : items) {

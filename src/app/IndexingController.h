@@ -113,6 +113,7 @@ private:
     std::mutex m_progressMutex;
     std::condition_variable m_progressShown;
     std::vector<Progress> m_progress;
+    bool m_showAsked = false; // a showProgress is queued; guarded by m_progressMutex
     QTimer m_progressTimer;
     int m_indexKind = 1;
     int m_indexingIdle = 1;

@@ -104,7 +104,8 @@ CIndexFolderThread::CIndexFolderThread(FolderIndexSettings settings, IndexDataba
       m_reader(m_pageText, converter, translator,
                [this](const QString &text) { Q_EMIT OutputText(text); }),
       m_words(m_settings.words),
-      m_noIndex(CompileWildcards(m_settings.noIndexList))
+      m_noIndex(CompileWildcards(m_settings.noIndexList)),
+      m_indexingLine(translator.Translate("Indexing") + QStringLiteral("..."))
 {
 }
 
@@ -240,7 +241,7 @@ bool CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
 {
     const QByteArray &fullPath = file.path;
     const QString path = pathText(fullPath);
-    Q_EMIT OutputText(m_translator.Translate("Indexing") + QStringLiteral("..."));
+    Q_EMIT OutputText(m_indexingLine);
     Q_EMIT OutputText(path);
 
     const QByteArray url = FolderUrl(fullPath, m_folder, m_settings.IndexSiteNumMode == 0, m_url);

@@ -130,6 +130,7 @@ private:
     DocumentReader m_reader;
     WordCounter m_words;
     WildcardList m_noIndex;
+    const QString m_indexingLine; // the line logged before every file
     QByteArray m_folder; // the current folder of the list, with a trailing "/"
     QByteArray m_url;    // its web address (list mode)
     int m_filesCounted = 0;
