@@ -19,7 +19,8 @@ int knownScriptType(int scriptType)
 
 // The pages of a template declare UTF-8. A project in another character set
 // writes its data in that set, so the pages must say so: the value of a
-// charset in a meta tag becomes the set's name.
+// charset in a meta tag becomes the set's name, and so does the one of the
+// Content-Type header a PHP page sends, which the browser prefers to the tag.
 void declareCharset(const QString &page, const QByteArray &charset, const BuildReport &report)
 {
     QFile file(page);
@@ -31,8 +32,12 @@ void declareCharset(const QString &page, const QByteArray &charset, const BuildR
     static const QRegularExpression meta(
             QStringLiteral("(<meta\\b[^>]*\\bcharset\\s*=\\s*[\"']?)utf-8"),
             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression header(
+            QStringLiteral("(\\bheader\\s*\\(\\s*[\"']Content-Type\\s*:[^\"']*\\bcharset\\s*=\\s*)utf-8"),
+            QRegularExpression::CaseInsensitiveOption);
     const QString declared = text;
     text.replace(meta, QStringLiteral("\\1") + QString::fromLatin1(charset));
+    text.replace(header, QStringLiteral("\\1") + QString::fromLatin1(charset));
     if (text == declared)
         return;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toLatin1()) < 0

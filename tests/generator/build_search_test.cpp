@@ -283,3 +283,38 @@ TEST(BuildSearch, PagesDeclareTheProjectsCharacterSet)
         EXPECT_EQ(readFile(f.out("result.html")), "<meta charset='" + name + "'>\n");
     }
 }
+
+// A PHP page sends its own Content-Type header, which outranks the meta tag.
+TEST(BuildSearch, PhpPageSendsTheProjectsCharacterSet)
+{
+    const struct
+    {
+        int selCodePage;
+        const char *name;
+    } cases[] = {
+            {8, "gb2312"},
+            {27, "shift-jis"},
+            {31, "utf-8"},
+    };
+    for (const auto &c : cases) {
+        BuildFixture f;
+        f.dir.write("Template/PHP/Simple/search.php",
+                    "<?php header('Content-Type: text/html; charset=utf-8'); ?>\n"
+                    "<?php include(\"webdata.php\"); ?>\n<meta charset=\"utf-8\">\n"
+                    "<?php HEADER( \"content-type:text/html;CHARSET=UTF-8\" ); ?>\n"
+                    "<?php echo 'charset=utf-8'; header('X-Note: utf-8'); ?>\n"
+                    "<form name=\"formSear\" method=\"get\">\n");
+        f.settings.ScriptType = 2;
+        f.settings.webData.SelCodePage = c.selCodePage;
+        ASSERT_EQ(f.build().size(), 3) << c.name;
+        const QByteArray name(c.name);
+        const QByteArray upper = c.selCodePage == 31 ? QByteArray("UTF-8") : name;
+        EXPECT_EQ(readFile(f.out("search.php")),
+                  "<?php header('Content-Type: text/html; charset=" + name + "'); ?>\r\n"
+                  "<?php include(\"webdata.php\"); ?>\r\n<meta charset=\"" + name + "\">\r\n"
+                  "<?php HEADER( \"content-type:text/html;CHARSET=" + upper + "\" ); ?>\r\n"
+                  "<?php echo 'charset=utf-8'; header('X-Note: utf-8'); ?>\r\n"
+                  "<form name=\"formSear\" method=\"get\">\r\n")
+                << c.name;
+    }
+}

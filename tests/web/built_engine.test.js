@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
-const { serveFolder, servePhp, launch, startMariaDb } = require('./lib/harness');
+const { serveFolder, servePhp, launch, startMariaDb, tempDir } = require('./lib/harness');
 const { pages, matchingCases } = require('./lib/pages');
 const vexora = require('./lib/vexora');
 
@@ -112,6 +112,54 @@ describe('PHP engine built by vexora', { skip }, () => {
     assert.deepEqual((await query(page, server.url + 'search.php', "apple' OR 1=1 --")).sort(),
       ['Apple orchard', 'Banana split', 'Colour question']);
     assert.equal(db.sql('SELECT COUNT(*) FROM VXRWebDataDB.VXRTableIndexData').trim(), String(pages.length));
+    assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
+    await page.close();
+  });
+});
+
+describe('PHP engine of a GB2312 site built by vexora', { skip }, () => {
+  const http = require('node:http');
+  const gb2312 = (text) => execFileSync('iconv', ['-f', 'UTF-8', '-t', 'GB2312'], { input: text });
+
+  test('is sent as GB2312 and offers the words to the web search in UTF-8', async () => {
+    const chinese = tempDir('gb2312-site');
+    for (const [name, title, text] of [['fruit.html', '苹果园', '山上的苹果园很大。'], ['pear.html', '梨子', '梨子很甜。']]) {
+      fs.writeFileSync(path.join(chinese, name), gb2312('<html><head><meta http-equiv="Content-Type" '
+        + `content="text/html; charset=gb2312"><title>${title}</title></head><body>\n<p>${text}</p>\n</body></html>\n`));
+    }
+    // Stands for the public web search: records what it is asked.
+    const asked = [];
+    const web = http.createServer((req, res) => {
+      const address = new URL(req.url, 'http://127.0.0.1');
+      if (address.pathname === '/search') asked.push(address.searchParams.get('q'));
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end('<title>web search</title>');
+    });
+    await new Promise((resolve) => web.listen(0, '127.0.0.1', resolve));
+    closers.push(() => new Promise((r) => web.close(r)));
+    const webUrl = `http://127.0.0.1:${web.address().port}/search?q=`;
+
+    const output = vexora.build(chinese, { Script: { ScriptType: 2, SelCodePage: 8 } }, { Customize: { WebSearchURL: webUrl } });
+    assert.match(fs.readFileSync(path.join(output, 'search.php'), 'latin1'),
+      /^<\?php header\('Content-Type: text\/html; charset=gb2312'\); \?>\r\n/);
+    const server = await servePhp(output);
+    closers.push(server.close);
+    const page = await browser.newPage();
+    const response = await page.goto(server.url + 'search.php');
+    assert.equal(response.headers()['content-type'], 'text/html; charset=gb2312');
+    // Typed into the form, the words travel in the page's character set.
+    for (const [words, expect] of [['苹果', ['苹果园']], ['梨子', ['梨子']], ['香蕉', []]]) {
+      await page.fill('#vxrQuery', words);
+      await Promise.all([page.waitForNavigation(), page.press('#vxrQuery', 'Enter')]);
+      await page.waitForSelector('.vxr-summary');
+      // The stored titles of this site end in blanks, which the page does not show.
+      assert.deepEqual((await titles(page)).map((title) => title.trimEnd()), expect, words);
+      assert.equal(await page.$eval('#vxrQuery', (e) => e.value), words);
+    }
+    assert.equal(await page.$eval('.vxr-web', (e) => e.textContent), 'Search the web for 香蕉');
+    assert.equal(await page.$eval('.vxr-web-link', (e) => e.getAttribute('href')), webUrl + encodeURIComponent('香蕉'));
+    await Promise.all([page.waitForURL(webUrl + '*'), page.click('.vxr-web-link')]);
+    assert.deepEqual(asked, ['香蕉']);
     assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
     await page.close();
   });

@@ -194,3 +194,60 @@ describe('options and windows', () => {
     await page.close();
   });
 });
+
+describe('web search when nothing is found', () => {
+  const http = require('node:http');
+  let web;
+  before(async () => {
+    // Stands for the public web search: records what it is asked.
+    const asked = [];
+    const server = http.createServer((req, res) => {
+      const address = new URL(req.url, 'http://127.0.0.1');
+      if (address.pathname === '/search') asked.push(address.searchParams.get('q'));
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end('<title>web search</title>');
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    web = { url: `http://127.0.0.1:${server.address().port}/search?q=`, asked };
+    servers.push({ close: () => new Promise((r) => server.close(r)) });
+  });
+
+  test('the words go to InternetSearchURL', async () => {
+    const { url, server } = await engine({ InternetSearchURL: web.url });
+    const page = await browser.newPage();
+    await search(page, url, '  zzqx "quoted" <b>&amp;  ');
+    assert.equal(await page.$eval('.vxr-count', (e) => e.textContent), 'Found 0 item(s)');
+    assert.equal(await page.$eval('.vxr-web', (e) => e.textContent), 'Search the web for zzqx "quoted" <b>&amp;');
+    assert.equal(await page.$$eval('.vxr-results b', (e) => e.length), 0);
+    assert.equal(await page.$eval('.vxr-web-link', (e) => e.getAttribute('href')),
+      web.url + 'zzqx%20%22quoted%22%20%3Cb%3E%26amp%3B');
+    await Promise.all([page.waitForURL(web.url + '*'), page.click('.vxr-web-link')]);
+    assert.equal(web.asked.pop(), 'zzqx "quoted" <b>&amp;');
+    await search(page, url, 'orchard');
+    assert.equal(await page.$$eval('.vxr-web', (e) => e.length), 0);
+    assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal)/);
+    await page.close();
+  });
+
+  test('from the results iframe the web search takes the whole window', async () => {
+    const { url } = await engine({ InternetSearchURL: web.url, OutputWindowType: 3 });
+    const page = await browser.newPage();
+    await page.goto(url + 'search.php');
+    await page.fill('#vxrQuery', 'zzqx');
+    await page.press('#vxrQuery', 'Enter');
+    const frame = page.frame({ name: 'result' });
+    await frame.waitForSelector('.vxr-web-link');
+    await Promise.all([page.waitForURL(web.url + 'zzqx'), frame.click('.vxr-web-link')]);
+    assert.equal(web.asked.pop(), 'zzqx');
+    await page.close();
+  });
+
+  test('no web search configured, no link', async () => {
+    const { url } = await engine({ InternetSearchURL: '' });
+    const page = await browser.newPage();
+    await search(page, url, 'zzqx');
+    assert.equal(await page.$eval('.vxr-count', (e) => e.textContent), 'Found 0 item(s)');
+    assert.equal(await page.$$eval('.vxr-web', (e) => e.length), 0);
+    await page.close();
+  });
+});

@@ -89,6 +89,49 @@ describe('ASP host', () => {
   });
 });
 
+describe('ASP host: the web search of a search that finds nothing', () => {
+  const web = 'https://find.test/search?q=';
+  const link = (html) => html.match(/<p class="vxr-web"><a class="vxr-web-link" href="([^"]*)" target="([^"]*)" rel="noopener">Search the web for <strong>(.*?)<\/strong><\/a><\/p>/);
+
+  test('links to InternetSearchURL with the words encoded and escaped', () => {
+    const asp = aspEngine({}, true);
+    const none = asp.VxrServerPage('  zzqx \t <b>"\u00c4rger" & \u82f9  ', '', '/search.asp', web);
+    assert.match(none, /Found 0 item\(s\)/);
+    const found = link(none);
+    assert.ok(found, none);
+    assert.deepEqual(found.slice(1), ['https://find.test/search?q=zzqx%20%3Cb%3E%22%C3%84rger%22%20%26%20%E8%8B%B9', '_top',
+      'zzqx &lt;b&gt;&quot;\u00c4rger&quot; &amp; \u82f9']);
+    assert.ok(!none.includes('<b>'), none);
+    // The address itself is escaped for the attribute; half a surrogate pair does not stop the page.
+    assert.equal(link(asp.VxrServerPage('zzqx', '', '/search.asp', 'https://find.test/search?hl=en&q='))[1],
+      'https://find.test/search?hl=en&amp;q=zzqx');
+    assert.equal(link(asp.VxrServerPage('zzqx\ud800', '', '/search.asp', web))[1], 'https://find.test/search?q=zzqx%uD800');
+    // Only excluded words found nothing either.
+    assert.equal(link(asp.VxrServerPage('the and', '', '/search.asp', web))[1], 'https://find.test/search?q=the%20and');
+  });
+
+  test('no link when something is found or when the VBScript part hands no web search', () => {
+    const asp = aspEngine({}, true);
+    assert.doesNotMatch(asp.VxrServerPage('orchard', '', '/search.asp', web), /vxr-web/);
+    assert.doesNotMatch(asp.VxrServerPage('zzqx', '', '/search.asp', ''), /vxr-web/);
+    assert.doesNotMatch(asp.VxrServerPage('zzqx', '', '/search.asp'), /vxr-web/);
+  });
+
+  test('the result link target is kept', () => {
+    const asp = aspEngine({ LinkTarget: '_blank' }, true);
+    assert.equal(link(asp.VxrServerPage('zzqx', '', '/search.asp', web))[2], '_blank');
+  });
+
+  test('both VBScript parts hand their InternetSearchURL to the core', () => {
+    for (const name of ['searchfunc.asp', 'access/searchfuncaccess.asp']) {
+      const source = fs.readFileSync(path.join(RESOURCES, 'Script', 'ASP', name), 'utf8');
+      const calls = [...source.matchAll(/VxrServerPage\((.*)\)\s*$/gm)].map((m) => m[1].split(/,(?=(?:[^"]*"[^"]*")*[^"]*$)/).map((a) => a.trim()));
+      assert.equal(calls.length, 1, name);
+      assert.deepEqual(calls[0], ['vxrQuery', 'vxrPage', 'Request.ServerVariables("SCRIPT_NAME") & ""', 'InternetSearchURL & ""'], name);
+    }
+  });
+});
+
 describe('built resources', () => {
   // Set by CTest to the staged share/vexora of the build tree.
   const staged = process.env.VEXORA_STAGED_RESOURCES;

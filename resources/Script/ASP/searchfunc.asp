@@ -4,5 +4,5 @@
    vxrQuery = Request.QueryString("q") & ""
    vxrPage = Request.QueryString("p") & ""
    If Len(Trim(vxrQuery)) > 0 Then
-      Response.Write VxrServerPage(vxrQuery, vxrPage, Request.ServerVariables("SCRIPT_NAME") & "")
+      Response.Write VxrServerPage(vxrQuery, vxrPage, Request.ServerVariables("SCRIPT_NAME") & "", InternetSearchURL & "")
    End If

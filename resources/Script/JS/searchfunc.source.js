@@ -72,6 +72,7 @@ function vxrSettings()
     s.excluded = vxrSetting(typeof ExcludedSearchWords != "undefined" ? ExcludedSearchWords : null, []);
     s.rootUrl = vxrSetting(typeof RootReplaceURL != "undefined" ? RootReplaceURL : null, "");
     s.website = vxrSetting(typeof VXRWebsite != "undefined" ? VXRWebsite : null, "");
+    s.webSearch = vxrSetting(typeof InternetSearchURL != "undefined" ? InternetSearchURL : null, "");
     s.noSpace = vxrSetting(typeof bNoSpace != "undefined" ? bNoSpace : null, 0) == 1;
     s.excludedList = "," + s.excluded.join(",") + ",";
     return s;
@@ -724,6 +725,30 @@ function vxrPageUrl(base, query, page, extra)
     return base + "?q=" + encodeURIComponent(query) + (page > 1 ? "&p=" + page : "") + extra;
 }
 
+// A text for the query part of an address; a half of a surrogate pair,
+// which UTF-8 cannot carry, is percent-encoded as escape() does it.
+function vxrEncode(text)
+{
+    try {
+        return encodeURIComponent(text);
+    } catch (e) {
+        return escape(text);
+    }
+}
+
+// A search that found nothing offers the same words to the web search
+// of the configuration block, when there is one.
+function vxrWebSearch(query, s)
+{
+    var words = String(query).replace(/^\s+|\s+$/g, "").replace(/\s+/g, " ");
+    if (s.webSearch == "" || words == "")
+        return "";
+    var target = s.linkTarget != "" ? s.linkTarget : "_top";
+    return '<p class="vxr-web"><a class="vxr-web-link" href="' + vxrEscapeHtml(s.webSearch + vxrEncode(words))
+        + '" target="' + vxrEscapeHtml(target) + '" rel="noopener">Search the web for <strong>'
+        + vxrEscapeHtml(words) + "</strong></a></p>";
+}
+
 // The complete result: summary, the page of results, page links and the
 // closing lines. options: base (address of the result page), extra
 // (parameters kept in page links), closeWindow, newSearch (HTML of the
@@ -760,6 +785,8 @@ function vxrRenderResults(query, page, s, options)
         for (i = first; i < last; i++)
             out += vxrResultItem(hits[i], i + 1, q, s);
         out += "</ol>";
+    } else {
+        out += vxrWebSearch(query, s);
     }
     if (pages > 1) {
         out += '<nav class="vxr-pages" aria-label="' + vxrEscapeHtml(s.resultPage) + '"><span class="vxr-pages-label">'
@@ -804,12 +831,15 @@ function vxrRenderResults(query, page, s, options)
 // Host: classic ASP (server-side JScript). The VBScript part calls
 // VxrServerPage where the results belong and writes what it returns.
 
-function VxrServerPage(query, page, scriptName)
+function VxrServerPage(query, page, scriptName, webSearchUrl)
 {
     query = String(query);
     if (query == "" || query == "undefined")
         return "";
     var s = vxrSettings();
+    // InternetSearchURL belongs to the VBScript part, which hands it over.
+    if (typeof webSearchUrl != "undefined" && webSearchUrl !== null)
+        s.webSearch = String(webSearchUrl);
     var result = vxrRenderResults(query, parseInt(String(page), 10), s, {
         base: String(scriptName),
         extra: "",

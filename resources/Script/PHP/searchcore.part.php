@@ -52,6 +52,7 @@ function vxr_settings()
     $s['excludedList'] = ',' . implode(',', is_array($excluded) ? $excluded : array()) . ',';
     $s['rootUrl'] = (string)vxr_setting('RootReplaceURL', '');
     $s['website'] = (string)vxr_setting('VXRWebsite', '');
+    $s['webSearch'] = (string)vxr_setting('InternetSearchURL', '');
     $s['noSpace'] = (int)vxr_setting('bNoSpace', 0) == 1;
     return $s;
 }
@@ -668,6 +669,38 @@ function vxr_page_url($query, $page)
     return '?q=' . rawurlencode($query) . ($page > 1 ? '&p=' . $page : '');
 }
 
+//The character set the page is sent in: that of its Content-Type header, else PHP's default.
+function vxr_page_charset()
+{
+    foreach (headers_list() as $header) {
+        if (preg_match('/^content-type:.*;\s*charset\s*=\s*["\']?([^"\';\s]+)/i', $header, $match))
+            return $match[1];
+    }
+    $charset = ini_get('default_charset');
+    return $charset ? $charset : 'UTF-8';
+}
+
+//A search that found nothing offers the same words to the web search of the configuration
+//block, when there is one. Web searches read their query in UTF-8, and the browser sends the
+//words in the page's character set.
+function vxr_web_search($query, $s)
+{
+    $words = trim(preg_replace('/[ \t\r\n\x0B\f]+/', ' ', $query));
+    if ($s['webSearch'] == '' || $words == '')
+        return '';
+    $encoded = $words;
+    $charset = vxr_page_charset();
+    if (strcasecmp($charset, 'UTF-8') != 0 && strcasecmp($charset, 'utf8') != 0 && function_exists('iconv')) {
+        $converted = @iconv($charset, 'UTF-8', $words);
+        if ($converted !== false)
+            $encoded = $converted;
+    }
+    $target = $s['linkTarget'] != '' ? $s['linkTarget'] : '_top';
+    return '<p class="vxr-web"><a class="vxr-web-link" href="' . vxr_escape_html($s['webSearch'] . rawurlencode($encoded))
+        . '" target="' . vxr_escape_html($target) . '" rel="noopener">Search the web for <strong>'
+        . vxr_escape_html($words) . '</strong></a></p>';
+}
+
 //The complete result: summary, one page of results, page links and the closing lines.
 function vxr_render_results($query, $page, $s)
 {
@@ -693,6 +726,8 @@ function vxr_render_results($query, $page, $s)
         for ($i = $first; $i < $last; $i++)
             $out .= vxr_result_item($hits[$i], $i + 1, $q, $s);
         $out .= '</ol>';
+    } else {
+        $out .= vxr_web_search($query, $s);
     }
     if ($pages > 1) {
         $out .= '<nav class="vxr-pages" aria-label="' . vxr_escape_html($s['resultPage']) . '"><span class="vxr-pages-label">'

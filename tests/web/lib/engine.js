@@ -65,6 +65,7 @@ const DEFAULTS = {
   DecorateBefore: '', DecorateAfter: '', AddLinksParameters: '',
   ExcludedSearchWords: 'a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w,x,y,z,1,2,3,4,5,6,7,8,9,0,' + STOP_WORDS,
   RootReplaceURL: '', UseDatabaseSearch: 0, DatabaseType: 0, bNoSpace: 0,
+  InternetSearchURL: 'https://duckduckgo.com/search?q=',
 };
 
 // The configuration block of the search script file, with "\n" line breaks.
@@ -116,7 +117,7 @@ function configBlock(type, o) {
   out += `${p}DecorateAfter="${decorate(o.DecorateAfter)}"; //Decorate HTML code after search results\n`;
   out += `${p}AddLinksParameters="${o.AddLinksParameters}"; //Add parameters to the search result link\n`;
   out += `${p}ExcludedSearchWords=${type.array}(${convertExcluded(o.ExcludedSearchWords)});\n`;
-  if (type.name === 'PHP') out += `${p}InternetSearchURL="https://duckduckgo.com/search?q=";\n`;
+  if (type.name === 'PHP') out += `${p}InternetSearchURL="${o.InternetSearchURL}";\n`;
   out += `${p}RootReplaceURL="${o.RootReplaceURL.replace(/\\/g, '\\\\')}";\n\n`;
   if (type.name === 'PHP' && o.UseDatabaseSearch && o.DatabaseType === 1) out += 'include("config.php");\n\n';
   out += `${p}VXRWebsite="https://vexora.example/";${p}VXREmail="support@vexora.example";${p}VXRAuthor="Vexora";`;
@@ -344,7 +345,8 @@ function buildEngine(dir, typeName, pages, overrides) {
     // The whole site in another character set, as a user with such a site has it.
     for (const name of [`webdata.${type.name.toLowerCase()}`, page]) {
       const file = path.join(dir, name);
-      const text = fs.readFileSync(file, 'utf8').replace('<meta charset="utf-8">', `<meta charset="${options.encoding}">`);
+      const text = fs.readFileSync(file, 'utf8').replace('<meta charset="utf-8">', `<meta charset="${options.encoding}">`)
+        .replace("header('Content-Type: text/html; charset=utf-8')", `header('Content-Type: text/html; charset=${options.encoding}')`);
       fs.writeFileSync(file, encode(text, options.encoding));
     }
   }

@@ -28,8 +28,18 @@ function writeSite(pages) {
   return site;
 }
 
-// Builds the search engine of the site; sections: { Script: { ScriptType: 2 }, ... }.
-function build(site, sections) {
+function iniText(sections) {
+  let text = '';
+  for (const [section, keys] of Object.entries(sections)) {
+    text += `[${section}]\n`;
+    for (const [key, value] of Object.entries(keys)) text += `${key}=${value}\n`;
+  }
+  return text;
+}
+
+// Builds the search engine of the site; sections: { Script: { ScriptType: 2 }, ... };
+// profile: sections of the user's profile.ini, such as { Customize: { WebSearchURL: ... } }.
+function build(site, sections, profile) {
   const home = tempDir('home');
   const output = path.join(home, 'output') + '/';
   fs.mkdirSync(output);
@@ -39,13 +49,12 @@ function build(site, sections) {
     Files: { IndexSiteNumMode: 0, OneFolderUrl: site + '/', CheckReplacePath: 1, ReplaceURL: '' },
   };
   for (const [section, keys] of Object.entries(sections || {})) all[section] = { ...(all[section] || {}), ...keys };
-  let ini = '';
-  for (const [section, keys] of Object.entries(all)) {
-    ini += `[${section}]\n`;
-    for (const [key, value] of Object.entries(keys)) ini += `${key}=${value}\n`;
-  }
   fs.mkdirSync(path.join(home, 'user', 'Projects', 'site'), { recursive: true });
-  fs.writeFileSync(path.join(home, 'user', 'Projects', 'site', 'Options.ini'), ini);
+  fs.writeFileSync(path.join(home, 'user', 'Projects', 'site', 'Options.ini'), iniText(all));
+  if (profile) {
+    fs.mkdirSync(path.join(home, 'config', 'vexora'), { recursive: true });
+    fs.writeFileSync(path.join(home, 'config', 'vexora', 'profile.ini'), iniText(profile));
+  }
   const env = { ...process.env, VEXORA_HOME: path.join(home, 'user'), XDG_CONFIG_HOME: path.join(home, 'config'),
     VEXORA_RESOURCES: resources, LANG: 'C.UTF-8' };
   delete env.DISPLAY;

@@ -52,7 +52,7 @@
       vxrConnection.Close
       Set vxrConnection = Nothing
       VxrDbFinish
-      Response.Write VxrServerPage(vxrQuery, vxrPage, Request.ServerVariables("SCRIPT_NAME") & "")
+      Response.Write VxrServerPage(vxrQuery, vxrPage, Request.ServerVariables("SCRIPT_NAME") & "", InternetSearchURL & "")
    End If
 
    Sub VxrAddRecord(records)

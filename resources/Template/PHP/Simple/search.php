@@ -1,3 +1,4 @@
+<?php header('Content-Type: text/html; charset=utf-8'); ?>
 <?php include("webdata.php"); ?>
 <!DOCTYPE html>
 <html lang="en">
