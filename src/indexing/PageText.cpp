@@ -48,10 +48,17 @@ void escapeField(QByteArray &field)
 }
 
 // A double-byte character cut after its first byte would swallow the closing
-// quote of the script literal.
+// quote of the script literal. A last byte in the lead-byte range may as well
+// end a whole character, so the characters are counted from the start.
 void appendLeadByteGuard(QByteArray &field, const CodePage &codePage)
 {
-    if (!field.isEmpty() && codePage.isLeadByte(uchar(field.back())))
+    if (field.isEmpty() || !codePage.isLeadByte(uchar(field.back())))
+        return;
+    // Stops on the last byte only when no character before it takes it in.
+    qsizetype pos = 0;
+    while (pos < field.size() - 1)
+        pos += std::max(1, codePage.charLength(field, pos));
+    if (pos == field.size() - 1)
         field += "   ";
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kWesternRow = kWesternCharsetRow;
 constexpr int kShiftJisRow = 27;
+constexpr int kGb2312Row = 8;
 
 PageTextSettings settingsFor(int row)
 {
@@ -200,6 +201,10 @@ TEST(PageTextParse, LeadByteAtTheEndGetsThreeSpaces)
     };
     for (const Case &c : std::vector<Case> { { kShiftJisRow, "abc\x82", "abc\x82   " },
              { kShiftJisRow, "abc", "abc" },
+             // Whole characters whose second byte is also in the lead-byte range.
+             { kShiftJisRow, "\x82\x82", "\x82\x82" },
+             { kShiftJisRow, "a\x82\x82\x82", "a\x82\x82\x82   " },
+             { kGb2312Row, "\xC6\xBB\xB9\xFB\xD4\xB0", "\xC6\xBB\xB9\xFB\xD4\xB0" },
              { kUtf8CharsetRow, "abc\xC3", "abc\xC3   " }, // invalid UTF-8 cut in a character
              { kUtf8CharsetRow, "abc\xC3\xA9", "abc\xC3\xA9" },
              { kWesternRow, "abc\xC3", "abc\xC3" } }) {
