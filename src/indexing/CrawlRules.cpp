@@ -50,24 +50,6 @@ QByteArray stripLeadingSeparators(QByteArrayView link)
     return link.toByteArray();
 }
 
-// Deletes every block from an opening to the next closing marker; an opening
-// marker without a closing one stays.
-void removeMarkedBlocks(QByteArray &text, QByteArrayView open, QByteArrayView close)
-{
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype start = text.indexOf(open, from);
-        if (start < 0)
-            return;
-        const qsizetype end = text.indexOf(close, start + open.size());
-        if (end < 0)
-            return;
-        text.remove(start, end + close.size() - start);
-        // The deletion can join the halves of a marker just in front of it.
-        from = qMax<qsizetype>(0, start - open.size() + 1);
-    }
-}
-
 // Calls visit for every tag text: the inside of "<...>" and of "(...)" outside
 // angle brackets, trimmed. Parentheses catch the addresses that scripts pass to
 // functions. A "(" group stays open across ">" and only ")" closes it. Stops
@@ -263,7 +245,7 @@ std::vector<URLNODE> ExtractPageLinks(const QByteArray &content, const QByteArra
         return links;
 
     QByteArray text = content;
-    removeMarkedBlocks(text, "<nofollow>", "</nofollow>");
+    RemoveMarkedBlocks(text, "<nofollow>", "</nofollow>");
     QByteArrayList found;
     if (!ParseLinks(text, "href", settings, &found))
         return links;

@@ -69,20 +69,25 @@ bool isConvertedExtension(const QString &extension)
 
 } // namespace
 
-void RemoveNoIndexBlocks(QByteArray &text)
+void RemoveMarkedBlocks(QByteArray &text, QByteArrayView open, QByteArrayView close)
 {
-    static const QByteArray open = "<noindex>";
-    static const QByteArray close = "</noindex>";
+    qsizetype from = 0;
     for (;;) {
-        // From the start each time: a deletion can join the halves of a marker.
-        const qsizetype start = text.indexOf(open);
+        const qsizetype start = text.indexOf(open, from);
         if (start < 0)
             return;
         const qsizetype end = text.indexOf(close, start + open.size());
         if (end < 0)
             return;
         text.remove(start, end + close.size() - start);
+        // The deletion can join the halves of a marker just in front of it.
+        from = qMax<qsizetype>(0, start - open.size() + 1);
     }
+}
+
+void RemoveNoIndexBlocks(QByteArray &text)
+{
+    RemoveMarkedBlocks(text, "<noindex>", "</noindex>");
 }
 
 QByteArray FoldWhitespace(QByteArrayView text)

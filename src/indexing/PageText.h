@@ -95,6 +95,9 @@ public:
     virtual bool ConvertPptToText(const QString &path, QByteArray &text) = 0;
 };
 
+// Deletes every block from an opening to the next closing marker (exact
+// bytes); an opening marker without a closing one stays.
+void RemoveMarkedBlocks(QByteArray &text, QByteArrayView open, QByteArrayView close);
 // Deletes every "<noindex>" ... "</noindex>" block (lower case markers only).
 void RemoveNoIndexBlocks(QByteArray &text);
 // Trims whitespace at both ends and folds every inner run into one space.
