@@ -91,8 +91,7 @@ void CWebsiteCrawl::seedSite(const QByteArray &url)
 {
     m_siteUrl = url;
     m_siteBase = UrlBaseFolder(url).value_or(url);
-    m_pending.push_back({url, 0, 0});
-    m_known.add(url);
+    queueUrl(url, 0);
     ReadRobotsTxt(url, m_settings.rules, [this](const QByteArray &robots, const QString &path) {
         return DownloadUrlToFile(robots, path, m_settings.spider);
     });
@@ -141,7 +140,7 @@ void CWebsiteCrawl::IndexingTick()
         return;
     if (m_settings.IndexSiteNumMode == 1 && m_nextSiteIndex < sites) {
         const QByteArray site = m_settings.websites[m_nextSiteIndex++];
-        if (!inLists(site)) {
+        if (!m_known.contains(site)) {
             m_sitePagesIndexed = 0;
             seedSite(site);
             DispatchUrls();
@@ -155,9 +154,10 @@ void CWebsiteCrawl::IndexingTick()
         m_finishPending = true;
 }
 
-bool CWebsiteCrawl::inLists(const QByteArray &url) const
+void CWebsiteCrawl::queueUrl(const QByteArray &url, int linkKind)
 {
-    return m_known.contains(url);
+    m_pending.push_back({url, 0, linkKind});
+    m_known.add(url);
 }
 
 bool CWebsiteCrawl::DispatchUrls()
@@ -355,7 +355,6 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
             }
         }
     }
-    const QByteArray siteBase = UrlBaseFolder(m_siteUrl).value_or(QByteArray());
     const ClassifiedName name = m_pageText.ClassifyUrl(url);
     if (name.type == DocumentType::NotIndexed) {
         markUrlDoneHere(url, 3);
@@ -364,8 +363,8 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
 
     QByteArray fileName = url;
     if (m_settings.IndexSiteNumMode == 0 && m_settings.rules.FollowLinksofAllSites == 0
-        && !siteBase.isEmpty() && url.startsWith(siteBase)) {
-        fileName = url.mid(siteBase.size());
+        && !m_siteBase.isEmpty() && url.startsWith(m_siteBase)) {
+        fileName = url.mid(m_siteBase.size());
         qsizetype start = 0;
         while (start < fileName.size() && QChar::isSpace(uchar(fileName[start])))
             ++start;
@@ -424,8 +423,7 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
             for (const URLNODE &link : links) {
                 if (!AcceptLink(link.url))
                     continue;
-                m_pending.push_back({link.url, 0, link.linkKind});
-                m_known.add(link.url);
+                queueUrl(link.url, link.linkKind);
                 page.links.append(link.url);
             }
         }

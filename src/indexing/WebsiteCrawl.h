@@ -88,7 +88,8 @@ private:
     void seedSite(const QByteArray &url);
     void finish();
     void commitIfDue(bool force);
-    bool inLists(const QByteArray &url) const;
+    // Appends a new URL to the pending list.
+    void queueUrl(const QByteArray &url, int linkKind);
 
     WebsiteCrawlSettings m_settings;
     IndexDatabase &m_database;
@@ -99,7 +100,7 @@ private:
     WildcardList m_noIndex;
     QTimer m_timer;
     QByteArray m_siteUrl;
-    QByteArray m_siteBase;
+    QByteArray m_siteBase; // the folder of the current site's URL
     int m_nextSiteIndex = 0;
     int m_pagesIndexed = 0;
     int m_sitePagesIndexed = 0;
