@@ -120,13 +120,13 @@ void CIndexFolderThread::run()
     {
         std::lock_guard lock(m_pipeMutex);
         m_noMoreJobs = false;
-        m_idleParser = false;
+        m_parserDone = false;
     }
     std::thread parser([this] {
         parsePages();
         {
             std::lock_guard lock(m_pipeMutex);
-            m_idleParser = true;
+            m_parserDone = true;
         }
         m_pipeChanged.notify_all();
     });
@@ -138,7 +138,6 @@ void CIndexFolderThread::run()
     m_pipeChanged.notify_all();
     storeParsedPages(true);
     parser.join();
-    storeParsedPages(false);
 
     commitIfDue(true);
     Q_EMIT IndexingFinished(m_filesCounted);
@@ -237,7 +236,7 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFilesInFolder(const QByteArray
     return Walk::Go;
 }
 
-bool CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
+void CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
 {
     const QByteArray &fullPath = file.path;
     const QString path = pathText(fullPath);
@@ -248,12 +247,12 @@ bool CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
     if (file.statError != 0) {
         // A broken link, or removed since the folder was listed.
         Q_EMIT ErrorText(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(file.statError))));
-        return false;
+        return;
     }
     if (!file.regular) {
         // A named pipe would block the reader and a device would never end.
         Q_EMIT ErrorText(QStringLiteral("%1: not a regular file").arg(path));
-        return false;
+        return;
     }
     const int size = std::max(1, int((quint64(file.size) & 0xffffffffu) / 1000));
     const qint64 fileTime = file.modified;
@@ -271,7 +270,7 @@ bool CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
         if (!m_database.MarkVisited(lookup.fileId, &error))
             Q_EMIT ErrorText(error);
         Q_EMIT IndexRowUpdate(path, row, RowIndexed);
-        return true;
+        return;
     }
 
     // Reading, parsing and counting words run on the parser thread while this
@@ -294,7 +293,6 @@ bool CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
     }
     m_pipeChanged.notify_all();
     storeParsedPages(false);
-    return true;
 }
 
 void CIndexFolderThread::parsePages()
@@ -350,7 +348,7 @@ void CIndexFolderThread::storeParsedPages(bool all)
         {
             std::unique_lock lock(m_pipeMutex);
             if (all)
-                m_pipeChanged.wait(lock, [this] { return !m_parsed.empty() || (m_jobs.empty() && m_idleParser); });
+                m_pipeChanged.wait(lock, [this] { return !m_parsed.empty() || m_parserDone; });
             if (m_parsed.empty())
                 return;
             job = std::move(m_parsed.front());

@@ -118,7 +118,7 @@ private:
 
     Walk IndexFolderTree(QByteArray path);
     Walk IndexFilesInFolder(const QByteArray &path, const std::vector<FolderFile> &files);
-    bool indexFile(const FolderFile &file, DocumentType type);
+    void indexFile(const FolderFile &file, DocumentType type);
     bool IsOnNoIndexList(const QByteArray &path) const;
     bool atFolderLimit() const;
     void commitIfDue(bool force);
@@ -142,7 +142,7 @@ private:
     std::deque<ParseJob> m_jobs;   // waiting for the parser
     std::deque<ParseJob> m_parsed; // waiting to be stored
     bool m_noMoreJobs = false;
-    bool m_idleParser = false;
+    bool m_parserDone = false;
     // Folders met in this run, by device and inode, so that a directory link
     // that leads back up is not followed round and round.
     std::set<std::pair<quint64, quint64>> m_foldersSeen;
