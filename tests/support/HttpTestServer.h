@@ -113,4 +113,20 @@ private:
     std::vector<Request> m_requests;
 };
 
+// A loopback port that is bound but never listens: connections to it are
+// refused, and holding it keeps anything else from taking it while it lives.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
 } // namespace vexora::test
