@@ -55,6 +55,32 @@ QByteArray expandHome(const QByteArray &path)
     return path;
 }
 
+PageTextSettings pageTextSettings(const ProjectOptions &o, const GlobalSettings &g)
+{
+    PageTextSettings s;
+    s.HtmlFileType = o.HtmlFileType;
+    s.TextFileType = o.TextFileType;
+    s.MultimediaType = o.MultimediaType;
+    s.IndexLargeFileRestrict = o.IndexLargeFileRestrict;
+    s.IndexLargeFileRestrictKB = o.IndexLargeFileRestrictKB;
+    s.GetDocProperty = o.GetDocProperty;
+    s.RespectRobotsMeta = o.RespectRobotsMeta;
+    s.ScriptType = o.ScriptType;
+    s.SelCodePage = o.SelCodePage;
+    s.TempDir = g.TempDir;
+    return s;
+}
+
+WordSettings wordSettings(const ProjectOptions &o)
+{
+    WordSettings s;
+    s.ExcludedSearchWords = o.ExcludedSearchWords;
+    s.SelCodePage = o.SelCodePage;
+    s.IndexStrategy = o.IndexStrategy;
+    s.DefaultWebpages = o.DefaultWebpages;
+    return s;
+}
+
 FolderIndexSettings folderSettings(const ProjectOptions &o, const GlobalSettings &g)
 {
     FolderIndexSettings s;
@@ -69,21 +95,8 @@ FolderIndexSettings folderSettings(const ProjectOptions &o, const GlobalSettings
     s.NumOfRestrictIndexFiles = o.NumOfRestrictIndexFiles;
     s.IndexStrategy = o.IndexStrategy;
 
-    s.pageText.HtmlFileType = o.HtmlFileType;
-    s.pageText.TextFileType = o.TextFileType;
-    s.pageText.MultimediaType = o.MultimediaType;
-    s.pageText.IndexLargeFileRestrict = o.IndexLargeFileRestrict;
-    s.pageText.IndexLargeFileRestrictKB = o.IndexLargeFileRestrictKB;
-    s.pageText.GetDocProperty = o.GetDocProperty;
-    s.pageText.RespectRobotsMeta = o.RespectRobotsMeta;
-    s.pageText.ScriptType = o.ScriptType;
-    s.pageText.SelCodePage = o.SelCodePage;
-    s.pageText.TempDir = g.TempDir;
-
-    s.words.ExcludedSearchWords = o.ExcludedSearchWords;
-    s.words.SelCodePage = o.SelCodePage;
-    s.words.IndexStrategy = o.IndexStrategy;
-    s.words.DefaultWebpages = o.DefaultWebpages;
+    s.pageText = pageTextSettings(o, g);
+    s.words = wordSettings(o);
     return s;
 }
 
@@ -124,9 +137,8 @@ WebsiteCrawlSettings crawlSettings(const ProjectOptions &o, const GlobalSettings
         h.logins.push_back({login.website, {login.user, login.password}});
     h.TempDir = g.TempDir;
 
-    const FolderIndexSettings folder = folderSettings(o, g);
-    s.pageText = folder.pageText;
-    s.words = folder.words;
+    s.pageText = pageTextSettings(o, g);
+    s.words = wordSettings(o);
     return s;
 }
 
