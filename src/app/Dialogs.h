@@ -34,6 +34,15 @@ struct PasswordPair
     QString retyped;
 };
 
+// A file dialog: the filter is written as Qt writes it, "HTML Files (*.htm *.html);;All Files (*)".
+struct FileDialogRequest
+{
+    QString title;
+    QString filter;
+    QString initialPath; // a folder, or a file name to preset
+    QString defaultSuffix; // save dialogs: added to a name typed without one
+};
+
 struct BackupChoice
 {
     QStringList projects; // ticked, in list order
@@ -68,6 +77,13 @@ public:
     virtual std::optional<ImportChoice>
     chooseImport(const QString &initialFolder, int initialMode,
                  const std::function<QStringList(const QString &)> &listProjects) = 0;
+    // Existing files to open, in the order chosen; nullopt when cancelled.
+    virtual std::optional<QStringList> openFiles(const FileDialogRequest &request) = 0;
+    // A file to write; the caller asks before overwriting. nullopt when cancelled.
+    virtual std::optional<QString> saveFile(const FileDialogRequest &request) = 0;
+    // The folder browser: the chosen folder with a trailing "/", nullopt when
+    // cancelled. An empty title stands for "Select Folder".
+    virtual std::optional<QString> chooseFolder(const QString &title, const QString &startFolder) = 0;
     // Opens a page, folder, address or e-mail in the desktop's program for it.
     virtual bool openExternal(const QString &target) = 0;
 };

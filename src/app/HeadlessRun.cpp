@@ -69,6 +69,21 @@ HeadlessDialogs::chooseImport(const QString &, int, const std::function<QStringL
     return std::nullopt;
 }
 
+std::optional<QStringList> HeadlessDialogs::openFiles(const FileDialogRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> HeadlessDialogs::saveFile(const FileDialogRequest &)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> HeadlessDialogs::chooseFolder(const QString &, const QString &)
+{
+    return std::nullopt;
+}
+
 bool HeadlessDialogs::openExternal(const QString &)
 {
     return false;

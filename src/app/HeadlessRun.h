@@ -28,6 +28,9 @@ public:
     std::optional<ImportChoice>
     chooseImport(const QString &initialFolder, int initialMode,
                  const std::function<QStringList(const QString &)> &listProjects) override;
+    std::optional<QStringList> openFiles(const FileDialogRequest &request) override;
+    std::optional<QString> saveFile(const FileDialogRequest &request) override;
+    std::optional<QString> chooseFolder(const QString &title, const QString &startFolder) override;
     bool openExternal(const QString &target) override;
 
 private:

@@ -25,12 +25,35 @@ void VexoraApp::createUserFolders()
 {
     for (const QString &folder : {m_folders.defaultProjectsFolder, m_folders.defaultLogsFolder,
                                   m_folders.defaultTempFolder, m_folders.defaultOutputFolder,
-                                  m_folders.dataFolder}) {
+                                  m_folders.dataFolder, m_folders.languageFolder}) {
         if (fs::isFolder(folder))
             continue;
         QString error;
         if (!fs::createFolder(folder, &error))
             m_dialogs.message(QStringLiteral("Create directory '%1' failure! \n%2").arg(folder, error));
+    }
+    installLanguageFiles();
+}
+
+void VexoraApp::installLanguageFiles()
+{
+    // The language files live where the user may add, edit and rename them. A
+    // shipped language the user does not have yet is copied in; the user's own
+    // edits are kept. "English.ini" is only the template of new languages, so it
+    // follows the shipped one and carries the keys of this version.
+    const QString shipped = m_folders.shippedLanguageFolder + QLatin1Char('/');
+    const QString user = m_folders.languageFolder + QLatin1Char('/');
+    if (shipped == user)
+        return;
+    for (const QString &name : fs::filesMatching(shipped, {QStringLiteral("*.ini")})) {
+        const bool isTemplate = name == QLatin1String("English.ini");
+        if (fs::exists(user + name)
+            && (!isTemplate || fs::sameContents(shipped + name, user + name)))
+            continue;
+        QString error;
+        if (!fs::copyFileWritable(shipped + name, user + name, &error))
+            m_dialogs.message(QStringLiteral("Copy file '%1' to '%2' failure! \n%3")
+                                      .arg(shipped + name, user + name, error));
     }
 }
 

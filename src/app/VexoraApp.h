@@ -111,6 +111,7 @@ Q_SIGNALS:
 
 private:
     void createUserFolders();
+    void installLanguageFiles();
     // Starts indexing of the open project for the unattended run; false when the
     // run could not start.
     bool startAutoRunIndexing();

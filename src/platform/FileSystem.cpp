@@ -77,6 +77,25 @@ bool copyFile(const QString &from, const QString &to, bool overwrite, QString *e
     return report(ec, error);
 }
 
+bool copyFileWritable(const QString &from, const QString &to, QString *error)
+{
+    if (!copyFile(from, to, true, error))
+        return false;
+    std::error_code ec;
+    stdfs::permissions(toPath(to), stdfs::perms::owner_read | stdfs::perms::owner_write,
+                       stdfs::perm_options::add, ec);
+    return report(ec, error);
+}
+
+bool sameContents(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    return first.size() == second.size() && first.readAll() == second.readAll();
+}
+
 bool copyFolderContents(const QString &from, const QString &to, QString *error)
 {
     if (!createFolder(to, error))

@@ -14,11 +14,15 @@ QString errorText(int errnoValue);
 // "/" is appended unless the text already ends in "/" or "\".
 QString withTrailingSeparator(const QString &folder);
 bool isFolder(const QString &path);
+// Whether both files can be read and hold the same bytes.
+bool sameContents(const QString &a, const QString &b);
 bool exists(const QString &path);
 
 // Each returns true on success; on failure *error holds the system's text.
 bool createFolder(const QString &path, QString *error);
 bool copyFile(const QString &from, const QString &to, bool overwrite, QString *error);
+// As copyFile, and the copy is writable by its owner whatever the source's mode.
+bool copyFileWritable(const QString &from, const QString &to, QString *error);
 // Copies everything inside `from` into `to` (created when missing), recursively.
 bool copyFolderContents(const QString &from, const QString &to, QString *error);
 // Deletes everything inside the folder, keeping the folder itself.

@@ -60,7 +60,8 @@ ProgramFolders ProgramFolders::at(const QString &resources, const QString &userF
     ProgramFolders f;
     f.resources = QDir::cleanPath(resources);
     f.userFolder = QDir::cleanPath(userFolder);
-    f.languageFolder = f.resources + QStringLiteral("/language");
+    f.languageFolder = f.userFolder + QStringLiteral("/language");
+    f.shippedLanguageFolder = f.resources + QStringLiteral("/language");
     f.scriptFolder = f.resources + QStringLiteral("/Script");
     f.templateFolder = f.resources + QStringLiteral("/Template");
     f.toolsFolder = f.resources + QStringLiteral("/Tools");

@@ -4,14 +4,16 @@
 
 namespace vexora {
 
-// Where the program's files live. The read-only resources (language files,
-// scripts, templates, help) are found beside the program; everything the program
-// writes (Data, Projects, Logs, Temp, Output) lives in the user folder.
+// Where the program's files live. The read-only resources (scripts, templates,
+// help, the shipped language files) are found beside the program; everything the
+// program writes (Data, Projects, Logs, Temp, Output, and the language files that
+// the user may add and edit) lives in the user folder.
 struct ProgramFolders
 {
     QString resources;      // no trailing separator
     QString userFolder;     // no trailing separator
-    QString languageFolder; // resources/language
+    QString languageFolder; // the user's language files: userFolder/language
+    QString shippedLanguageFolder; // resources/language, copied into languageFolder
     QString scriptFolder;   // resources/Script
     QString templateFolder; // resources/Template
     QString toolsFolder;    // resources/Tools

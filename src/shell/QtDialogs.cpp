@@ -1,6 +1,10 @@
 #include "shell/QtDialogs.h"
 
+#include "platform/FileSystem.h"
+#include "platform/Translator.h"
+
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -80,6 +84,42 @@ std::optional<ImportChoice>
 QtDialogs::chooseImport(const QString &, int, const std::function<QStringList(const QString &)> &)
 {
     return std::nullopt; // the import dialog comes with the full main window
+}
+
+std::optional<QStringList> QtDialogs::openFiles(const FileDialogRequest &request)
+{
+    const QStringList files
+            = QFileDialog::getOpenFileNames(m_parent, request.title, request.initialPath, request.filter);
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
+{
+    QFileDialog dialog(m_parent, request.title, request.initialPath, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    // The caller asks its own overwrite question, in the program's language.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtDialogs::chooseFolder(const QString &title, const QString &startFolder)
+{
+    if (!startFolder.isEmpty())
+        m_folderStart = startFolder;
+    QString caption = title;
+    if (caption.isEmpty())
+        caption = m_translator ? m_translator->Translate("Select Folder", kTitleBuffer)
+                               : QStringLiteral("Select Folder");
+    const QString folder = QFileDialog::getExistingDirectory(m_parent, caption, m_folderStart);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return fs::withTrailingSeparator(folder);
 }
 
 bool QtDialogs::openExternal(const QString &target)

@@ -5,6 +5,10 @@
 class QWidget;
 
 namespace vexora {
+class Translator;
+}
+
+namespace vexora {
 
 // The dialog interface answered with Qt's standard dialogs.
 class QtDialogs : public Dialogs
@@ -12,6 +16,7 @@ class QtDialogs : public Dialogs
 public:
     void setParent(QWidget *parent) { m_parent = parent; }
     void setCaption(const QString &caption) { m_caption = caption; }
+    void setTranslator(const Translator *translator) { m_translator = translator; }
 
     void message(const QString &text, MessageIcon icon) override;
     Answer question(const QString &text) override;
@@ -22,11 +27,16 @@ public:
     std::optional<ImportChoice>
     chooseImport(const QString &initialFolder, int initialMode,
                  const std::function<QStringList(const QString &)> &listProjects) override;
+    std::optional<QStringList> openFiles(const FileDialogRequest &request) override;
+    std::optional<QString> saveFile(const FileDialogRequest &request) override;
+    std::optional<QString> chooseFolder(const QString &title, const QString &startFolder) override;
     bool openExternal(const QString &target) override;
 
 private:
     QWidget *m_parent = nullptr;
     QString m_caption = QStringLiteral("Vexora");
+    const Translator *m_translator = nullptr;
+    QString m_folderStart; // the folder browser opens where it was last started
 };
 
 } // namespace vexora

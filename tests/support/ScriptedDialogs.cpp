@@ -49,6 +49,24 @@ ScriptedDialogs::chooseImport(const QString &, int, const std::function<QStringL
     return next(imports, std::optional<ImportChoice>());
 }
 
+std::optional<QStringList> ScriptedDialogs::openFiles(const FileDialogRequest &request)
+{
+    fileRequests.push_back(request);
+    return next(openedFiles, std::optional<QStringList>());
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(const FileDialogRequest &request)
+{
+    fileRequests.push_back(request);
+    return next(savedFiles, std::optional<QString>());
+}
+
+std::optional<QString> ScriptedDialogs::chooseFolder(const QString &title, const QString &)
+{
+    folderTitles.append(title);
+    return next(folders, std::optional<QString>());
+}
+
 bool ScriptedDialogs::openExternal(const QString &target)
 {
     opened.append(target);

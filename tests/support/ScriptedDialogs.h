@@ -24,10 +24,15 @@ public:
     std::deque<std::optional<PasswordPair>> passwordPairs;
     std::deque<std::optional<BackupChoice>> backups;
     std::deque<std::optional<ImportChoice>> imports;
+    std::deque<std::optional<QStringList>> openedFiles; // default cancel
+    std::deque<std::optional<QString>> savedFiles;
+    std::deque<std::optional<QString>> folders;
 
     std::vector<Message> messages;
     QStringList questions;
     std::vector<TextInputRequest> inputRequests;
+    std::vector<FileDialogRequest> fileRequests;
+    QStringList folderTitles;
     QStringList opened;
 
     void message(const QString &text, MessageIcon icon) override;
@@ -39,6 +44,9 @@ public:
     std::optional<ImportChoice>
     chooseImport(const QString &initialFolder, int initialMode,
                  const std::function<QStringList(const QString &)> &listProjects) override;
+    std::optional<QStringList> openFiles(const FileDialogRequest &request) override;
+    std::optional<QString> saveFile(const FileDialogRequest &request) override;
+    std::optional<QString> chooseFolder(const QString &title, const QString &startFolder) override;
     bool openExternal(const QString &target) override;
 
     QStringList messageTexts() const;
