@@ -1,11 +1,12 @@
 #include "app/HeadlessRun.h"
 #include "app/VexoraApp.h"
-#include "shell/DesktopRun.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr char kUsage[] =
         "  --headless    run without any window even when a display is present\n"
         "                (implied when neither DISPLAY nor WAYLAND_DISPLAY is set);\n"
         "                log lines go to standard output\n"
+        "  --screenshot=FILE\n"
+        "                open the window, draw it into the PNG file FILE, and exit\n"
         "  -h, --help    show this help and exit\n"
         "  --version     show the version and exit\n"
         "\n"
@@ -31,11 +34,40 @@ constexpr char kUsage[] =
         "~/.local/share/vexora), VEXORA_RESOURCES (the shipped files),\n"
         "XDG_CONFIG_HOME (the profile, vexora/profile.ini).\n";
 
+using DesktopEntry = int (*)(int &, char **, const QStringList &, const QString &);
+
+// The window lives in a library of its own beside the program (build tree) or
+// in the program's library folder (installed).
+DesktopEntry loadDesktop(const char *programPath, QString *error)
+{
+    const QString folder = QFileInfo(QFile::decodeName(programPath)).absolutePath();
+    const QString candidates[] = {
+        folder + QStringLiteral("/libvexora_desktop.so"),
+        folder + QStringLiteral("/../" VEXORA_INSTALL_LIBDIR "/vexora/libvexora_desktop.so"),
+    };
+    for (const QString &candidate : candidates) {
+        if (!QFileInfo::exists(candidate))
+            continue;
+        void *library = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            *error = QString::fromLocal8Bit(dlerror());
+            return nullptr;
+        }
+        if (void *entry = dlsym(library, "vexoraRunDesktop"))
+            return reinterpret_cast<DesktopEntry>(entry);
+        *error = QString::fromLocal8Bit(dlerror());
+        return nullptr;
+    }
+    *error = QStringLiteral("libvexora_desktop.so is not installed");
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QStringList arguments;
+    QString screenshot;
     bool headless = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -49,6 +81,8 @@ int main(int argc, char **argv)
         }
         if (arg == QLatin1String("--headless")) {
             headless = true;
+        } else if (arg.startsWith(QLatin1String("--screenshot="))) {
+            screenshot = arg.mid(int(sizeof("--screenshot=")) - 1);
         } else if (arg.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "vexora: unknown option '%s'\nTry 'vexora --help'.\n", argv[i]);
             return 2;
@@ -59,12 +93,20 @@ int main(int argc, char **argv)
 
     QCoreApplication::setApplicationName(QStringLiteral("vexora"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(vexora::kProgramVersion + 1));
-    const vexora::SystemLocale locale = vexora::SystemLocale::current();
-    if (headless) {
+    if (headless && screenshot.isEmpty()) {
         QCoreApplication app(argc, argv);
         return vexora::runHeadless(arguments, vexora::ProgramFolders::locate(app.applicationFilePath()),
-                                   locale);
+                                   vexora::SystemLocale::current());
     }
-    QApplication app(argc, argv);
-    return vexora::runDesktop(arguments, vexora::ProgramFolders::locate(app.applicationFilePath()), locale);
+    QString error;
+    const DesktopEntry runDesktop = loadDesktop(argv[0], &error);
+    if (!runDesktop) {
+        std::fprintf(stderr, "vexora: the window cannot be shown: %s\n"
+                             "An unattended run works with --headless.\n", qPrintable(error));
+        return 1;
+    }
+    // Without a display a screenshot is drawn offscreen.
+    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return runDesktop(argc, argv, arguments, screenshot);
 }

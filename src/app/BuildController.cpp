@@ -27,6 +27,7 @@ build::BuildSettings buildSettings(VexoraApp &app)
     build::BuildSettings s;
     s.scriptFolder = app.folders().scriptFolder;
     s.templateFolder = app.folders().templateFolder;
+    s.userTemplateFolder = app.folders().userTemplateFolder;
     s.databasePath = projectDatabasePath(app);
     s.OutputPath = QFile::decodeName(o.OutputPath);
     s.SelTemplateName = o.SelTemplateName;

@@ -117,6 +117,9 @@ GlobalSettings LoadGlobalSettings(const ProgramFolders &folders, const SystemLoc
     s.MakerName = readText(profile, kCustomize, "MakerName", QString::fromLatin1(kDefaultMakerName));
     s.WebSearchURL = readText(profile, kCustomize, "WebSearchURL", QString::fromLatin1(kDefaultWebSearchUrl));
 
+    s.BarState = QByteArray::fromBase64(profile.readString("BarState", "State"));
+    s.WindowGeometry = QByteArray::fromBase64(profile.readString("BarState", "Geometry"));
+
     for (const OldLanguageName &old : kOldLanguageNames) {
         if (!s.LangFilePath.contains(QLatin1String(old.oldName)))
             continue;
@@ -153,6 +156,10 @@ bool SaveGlobalSettings(const GlobalSettings &s, const ProgramFolders &folders, 
     writeText(profile, kCustomize, "SupportEmail", s.SupportEmail);
     writeText(profile, kCustomize, "MakerName", s.MakerName);
     writeText(profile, kCustomize, "WebSearchURL", s.WebSearchURL);
+    if (!s.BarState.isEmpty())
+        profile.writeString("BarState", "State", s.BarState.toBase64());
+    if (!s.WindowGeometry.isEmpty())
+        profile.writeString("BarState", "Geometry", s.WindowGeometry.toBase64());
 
     // The profile holds the passphrase of stored passwords: owner only.
     return ini.save(error)

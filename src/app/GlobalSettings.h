@@ -43,6 +43,10 @@ struct GlobalSettings
     QString SupportEmail;
     QString MakerName;
     QString WebSearchURL; // ends in "?q=" or another key, the words are appended
+    // The window's placement and the positions and visibility of its bars, as
+    // the window saves them (section "BarState" of the profile).
+    QByteArray BarState;
+    QByteArray WindowGeometry;
 };
 
 // The language file chosen on first start for a Windows language identifier;

@@ -27,11 +27,10 @@ void IndexFilesModel::update(const QString &page, int row, int action)
         return;
     const int index = row - 1;
     if (action == 0) {
-        if (index < 0 || index > int(m_rows.size()))
-            m_rows.push_back({page, 1});
-        else
-            m_rows.insert(m_rows.begin() + index, {page, 1});
-        Q_EMIT rowChanged(std::min(index, int(m_rows.size()) - 1));
+        const int at = index < 0 || index > int(m_rows.size()) ? int(m_rows.size()) : index;
+        m_rows.insert(m_rows.begin() + at, {page, 1});
+        Q_EMIT rowInserted(at);
+        Q_EMIT rowChanged(at);
         return;
     }
     if (index < 0 || index >= int(m_rows.size()))
@@ -311,11 +310,13 @@ void IndexingController::startFolderThread()
             [this](const QString &text) { queueProgress({Progress::Line, text}); }, direct);
     connect(thread, &CIndexFolderThread::ErrorText, this,
             [this](const QString &text) { queueProgress({Progress::Error, text}); }, direct);
-    connect(thread, &CIndexFolderThread::IndexRowUpdate, this,
-            [this](const QString &path, int row, int action) {
-                queueProgress({Progress::Row, path, row, action});
-            },
-            direct);
+    // Without a window nothing shows the rows: they are not even queued.
+    if (m_indexFiles.keepsRows())
+        connect(thread, &CIndexFolderThread::IndexRowUpdate, this,
+                [this](const QString &path, int row, int action) {
+                    queueProgress({Progress::Row, path, row, action});
+                },
+                direct);
     // A message box waits for the user: what came before it is shown first.
     connect(thread, &CIndexFolderThread::Message, this,
             [this](const QString &text) {

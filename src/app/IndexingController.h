@@ -38,6 +38,7 @@ public:
 
     // Without a window the rows are not kept: only the signals tell of them.
     void setKeepRows(bool keep) { m_keepRows = keep; }
+    bool keepsRows() const { return m_keepRows; }
     void clear();
     // action 0 adds a row, 1 to 3 set the state of the row with this number.
     void update(const QString &page, int row, int action);
@@ -45,6 +46,8 @@ public:
 
 Q_SIGNALS:
     void cleared();
+    // A row was inserted at this index (rowChanged follows for it).
+    void rowInserted(int index);
     void rowChanged(int index);
 
 private:

@@ -45,6 +45,7 @@ public:
     const ProgramFolders &folders() const { return m_folders; }
     const SystemLocale &locale() const { return m_locale; }
     GlobalSettings &settings() { return m_settings; }
+    const GlobalSettings &settings() const { return m_settings; }
     ProjectOptions &options() { return m_options; }
     void setOptions(ProjectOptions options) { m_options = std::move(options); }
     OptionsContext optionsContext() const;
