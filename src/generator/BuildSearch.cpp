@@ -122,8 +122,13 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
                                                       "select 'Output' to set another output path to "
                                                       "continue.")));
 
-    const QString templateFolder = fs::withTrailingSeparator(s.templateFolder) + typeName
-                                   + QLatin1Char('/') + QFile::decodeName(s.SelTemplateName);
+    const QString setPath = typeName + QLatin1Char('/') + QFile::decodeName(s.SelTemplateName);
+    const QString userSet = s.userTemplateFolder.isEmpty()
+            ? QString()
+            : fs::withTrailingSeparator(s.userTemplateFolder) + setPath;
+    const QString templateFolder = !userSet.isEmpty() && fs::isFolder(userSet)
+            ? userSet
+            : fs::withTrailingSeparator(s.templateFolder) + setPath;
     const QString templatePage = templateFolder + QLatin1Char('/') + pageName;
     if (!fs::exists(templatePage))
         return fail(report,

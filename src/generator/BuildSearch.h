@@ -20,6 +20,7 @@ struct BuildSettings
 {
     QString scriptFolder;   // the shipped script sources
     QString templateFolder; // the template sets, one folder per script type
+    QString userTemplateFolder; // the user's own sets, used first when the set is there
     QString databasePath;   // the project's index database
     QString OutputPath;     // ends in "/"
     QByteArray SelTemplateName = "Simple";

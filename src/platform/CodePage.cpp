@@ -481,4 +481,18 @@ QByteArray CodePage::fromUtf8(QByteArrayView bytes) const
     });
 }
 
+QString CodePage::toUnicode(QByteArrayView bytes) const
+{
+    if (isUtf8())
+        return QString::fromUtf8(bytes);
+    return QString::fromUtf8(convert("UTF-8", iconvName(), bytes, [this](const unsigned char *p, size_t left) {
+        return size_t(charLength(QByteArrayView(reinterpret_cast<const char *>(p), qsizetype(left)), 0));
+    }));
+}
+
+QByteArray CodePage::fromUnicode(const QString &text) const
+{
+    return fromUtf8(text.toUtf8());
+}
+
 } // namespace vexora

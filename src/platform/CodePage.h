@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 namespace vexora {
 
@@ -42,6 +43,11 @@ public:
     QByteArray fromUtf16Le(QByteArrayView bytes) const;
     // Converts UTF-8 text into this set (translated interface texts).
     QByteArray fromUtf8(QByteArrayView bytes) const;
+
+    // Text of this set as shown in the window, and back; a character the set
+    // cannot hold becomes "?".
+    QString toUnicode(QByteArrayView bytes) const;
+    QByteArray fromUnicode(const QString &text) const;
 
     // The iconv name of this set ("CP1252", "UTF-8", "EUC-JP"...).
     const char *iconvName() const;

@@ -64,6 +64,7 @@ ProgramFolders ProgramFolders::at(const QString &resources, const QString &userF
     f.shippedLanguageFolder = f.resources + QStringLiteral("/language");
     f.scriptFolder = f.resources + QStringLiteral("/Script");
     f.templateFolder = f.resources + QStringLiteral("/Template");
+    f.userTemplateFolder = f.userFolder + QStringLiteral("/Template");
     f.toolsFolder = f.resources + QStringLiteral("/Tools");
     f.helpFile = f.resources + QStringLiteral("/help/index.html");
     f.dataFolder = f.userFolder + QStringLiteral("/Data/");

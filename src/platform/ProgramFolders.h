@@ -15,7 +15,8 @@ struct ProgramFolders
     QString languageFolder; // the user's language files: userFolder/language
     QString shippedLanguageFolder; // resources/language, copied into languageFolder
     QString scriptFolder;   // resources/Script
-    QString templateFolder; // resources/Template
+    QString templateFolder; // resources/Template: the shipped template sets
+    QString userTemplateFolder; // userFolder/Template: the sets the user adds
     QString toolsFolder;    // resources/Tools
     QString helpFile;       // resources/help/index.html
     QString dataFolder;     // ends in "/"

@@ -152,6 +152,20 @@ TEST(BuildSearch, WritesTheSearchPageDataAndScript)
               readFile(inlineFrame.dir.file("Template/JS/Simple/search.html")));
 }
 
+TEST(BuildSearch, TakesTheUsersOwnTemplateSetBeforeTheShippedOne)
+{
+    BuildFixture f;
+    f.settings.userTemplateFolder = f.dir.file("user/Template");
+    f.dir.write("user/Template/JS/Mine/search.html", "<form name=\"formSear\">mine\n");
+    f.settings.SelTemplateName = "Mine";
+    f.build();
+    EXPECT_EQ(readFile(f.out("search.html")), "<form name=\"formSear\">mine\r\n");
+    // A set the user does not have comes from the shipped templates.
+    f.settings.SelTemplateName = "Simple";
+    f.build();
+    EXPECT_TRUE(readFile(f.out("search.html")).contains("found"));
+}
+
 TEST(BuildSearch, AspWithAccessIsBuiltWithoutTheDatabase)
 {
     BuildFixture f;

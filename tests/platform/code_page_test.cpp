@@ -197,3 +197,24 @@ TEST(CodePage, ConvertsUtf8Texts)
         "?!");
     EXPECT_EQ(CodePage(kUtf8).fromUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
 }
+
+TEST(CodePageText, ShowsAndTakesBackTheProjectsBytes)
+{
+    const struct
+    {
+        int row;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {kWestern, "caf\xe9", QString::fromUtf8("café")},
+        {kShiftJis, "\x93\xfa\x96\x7b", QString::fromUtf8("日本")},
+        {kUtf8, "caf\xc3\xa9", QString::fromUtf8("café")},
+    };
+    for (const auto &c : cases) {
+        const CodePage set(c.row);
+        EXPECT_EQ(set.toUnicode(c.bytes), c.text) << c.row;
+        EXPECT_EQ(set.fromUnicode(c.text), c.bytes) << c.row;
+    }
+    // What the set cannot hold becomes "?" rather than being dropped.
+    EXPECT_EQ(CodePage(kWestern).fromUnicode(QString::fromUtf8("a日b")), "a?b");
+}
