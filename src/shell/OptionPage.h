@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/CodePage.h"
+
+#include <QWidget>
+
+namespace vexora {
+
+class VexoraApp;
+struct ProjectOptions;
+
+// One page (or one tab of a page) of the project's options. It shows the values
+// of its keys, takes them back with its limits, and tells when the user changed
+// something. Values shown by load() never count as a change.
+class OptionPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OptionPage(VexoraApp &app, QWidget *parent = nullptr);
+
+    // Shows the values of the page's keys.
+    virtual void load(const ProjectOptions &options) = 0;
+    // Copies the page's values into the options, with the page's limits (before
+    // every save, indexing, build and run).
+    virtual void apply(ProjectOptions &options) = 0;
+    // Sets every text of the page in the current interface language.
+    virtual void retranslate() = 0;
+
+    // Shows options without counting it as a change.
+    void show(const ProjectOptions &options);
+
+Q_SIGNALS:
+    // The user changed a value of this page.
+    void modified();
+
+protected:
+    // Call from every control's change signal; ignored while values are loaded.
+    void markModified();
+    // The "&Default" button's work: shows the default values of the page's keys
+    // (the other keys keep theirs) and counts as a change.
+    void showDefaults();
+    // The text of a key in the interface language, for labels and captions.
+    QString text(const char *key) const;
+    QString message(const char *key) const;
+    // Texts of the options are bytes of the project's character set.
+    CodePage projectCodePage() const;
+    QString fromProject(const QByteArray &bytes) const { return projectCodePage().toUnicode(bytes); }
+    QByteArray toProject(const QString &text) const { return projectCodePage().fromUnicode(text); }
+
+    VexoraApp &m_app;
+
+private:
+    bool m_loading = false;
+};
+
+} // namespace vexora
