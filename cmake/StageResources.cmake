@@ -8,7 +8,7 @@
 file(MAKE_DIRECTORY "${DESTINATION}")
 file(GLOB _entries RELATIVE "${SOURCE}" "${SOURCE}/*")
 foreach(_entry ${_entries})
-  if(_entry STREQUAL "demo")
+  if(_entry STREQUAL "demo" OR _entry STREQUAL "desktop")
     continue()
   endif()
   file(COPY "${SOURCE}/${_entry}" DESTINATION "${DESTINATION}"

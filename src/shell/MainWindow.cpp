@@ -35,6 +35,7 @@ MainWindow::MainWindow(VexoraApp &app, IndexingController &indexing, QWidget *pa
     : QMainWindow(parent), m_app(app), m_indexing(indexing)
 {
     setObjectName(QStringLiteral("MainWindow"));
+    setWindowIcon(shellIcon(ShellIcon::Index));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     m_view = new ProjectView(app, this);
     setCentralWidget(m_view);
