@@ -243,7 +243,9 @@ bool IniFile::saveAs(const QString &path, QString *error, QFileDevice::Permissio
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     file.setPermissions(permissions);
-    if (file.write(bytes) != bytes.size())
+    // commit() does not notice a buffered write that fails, as on a full disk:
+    // the flush does, and the old file then stays as it was.
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return fail(file.errorString());
     if (!file.commit())
         return fail(file.errorString());

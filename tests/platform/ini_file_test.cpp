@@ -1,6 +1,7 @@
 #include <string_view>
 using namespace std::string_view_literals;
 #include "platform/IniFile.h"
+#include "support/FileLimits.h"
 #include "support/TempHome.h"
 
 #include <QDateTime>
@@ -121,4 +122,19 @@ TEST(IniFile, SaveIntoAFileThatIsAFolderFailsWithAReason)
     QString error;
     EXPECT_FALSE(ini.save(&error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(IniFile, AFullDiskFailsTheSaveAndKeepsTheOldFile)
+{
+    vexora::test::TempDir dir;
+    const QString path = dir.write("Options.ini", "[A]\nkey=old\n");
+    vexora::IniFile ini = vexora::IniFile::load(path);
+    ini.writeString("A", "key", QByteArray(20000, 'x'));
+    QString error;
+    {
+        vexora::test::FileSizeLimit limit(1000);
+        EXPECT_FALSE(ini.save(&error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(vexora::test::readFile(path), "[A]\nkey=old\n");
 }
