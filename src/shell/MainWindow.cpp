@@ -5,8 +5,10 @@
 #include "app/MainCommands.h"
 #include "app/VexoraApp.h"
 #include "shell/IndexFilesBar.h"
+#include "shell/LanguageManageDialog.h"
 #include "shell/OutputInfoBar.h"
-#include "shell/ProjectView.h"
+#include "shell/OptionPages.h"
+#include "shell/OptionsView.h"
 #include "shell/ShellIcons.h"
 
 #include <QAction>
@@ -37,7 +39,8 @@ MainWindow::MainWindow(VexoraApp &app, IndexingController &indexing, QWidget *pa
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(shellIcon(ShellIcon::Index));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
-    m_view = new ProjectView(app, this);
+    m_view = new OptionsView(app, this);
+    addOptionPages(*m_view, app);
     setCentralWidget(m_view);
     createMenus();
     createToolBars();
@@ -51,9 +54,11 @@ MainWindow::MainWindow(VexoraApp &app, IndexingController &indexing, QWidget *pa
     connect(&app.projects(), &ProjectManager::projectListChanged, this, &MainWindow::refreshProjects);
     connect(&app.projects(), &ProjectManager::projectOpened, this, [this] {
         refreshProjects();
-        m_view->refresh();
+        m_view->load();
         updateCommands();
     });
+    // Every save, and so every run, build and indexing, takes the pages' values.
+    connect(&app.projects(), &ProjectManager::aboutToSave, m_view, &OptionsView::apply);
     connect(m_projects, &QComboBox::activated, this, [this](int index) {
         m_app.projects().SelectProjectByIndex(index);
     });
@@ -303,7 +308,7 @@ void MainWindow::TranslateMenus()
         columns.append(*column ? m_app.Translate(column, kTitleBuffer) : QString());
     transfers->setHeaderLabels(columns);
     m_indexFiles->retranslate();
-    m_view->refresh();
+    m_view->retranslate();
     refreshTitle();
 }
 
@@ -476,6 +481,8 @@ void MainWindow::toggleStatusBar()
 
 void MainWindow::languageManage()
 {
+    LanguageManageDialog dialog(m_app, this);
+    dialog.exec();
 }
 
 void MainWindow::createPageSearchEngine()

@@ -19,7 +19,7 @@ namespace vexora {
 class IndexFilesBar;
 class IndexingController;
 class OutputInfoBar;
-class ProjectView;
+class OptionsView;
 class VexoraApp;
 
 // The program's window: the menu, the toolbar, the current-project bar, the
@@ -108,7 +108,7 @@ private:
     QDockWidget *m_transferDock = nullptr;
     IndexFilesBar *m_indexFiles = nullptr;
     OutputInfoBar *m_output = nullptr;
-    ProjectView *m_view = nullptr;
+    OptionsView *m_view = nullptr;
     QProgressBar *m_buildProgress = nullptr;
 };
 

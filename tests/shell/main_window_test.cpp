@@ -14,9 +14,11 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,43 @@ TEST_F(MainWindowTest, ProjectCommandsChangeTheListTitleAndFiles)
     EXPECT_FALSE(f.app->ProjectOpen());
     EXPECT_FALSE(window->command("actionSave")->isEnabled());
     EXPECT_FALSE(window->command("toolIndex")->isEnabled());
+}
+
+// The option pages show the open project and hand an edit back to it: the
+// project is marked changed, and the next save writes the page's value.
+TEST_F(MainWindowTest, OptionPagesEditTheOpenProject)
+{
+    f.makeProject("shop", "[Index]\nUseThreadNum=5\n");
+    f.app->projects().FillProjectList();
+    f.app->projects().SelectProjectByName("shop");
+    auto *threads = widget<QSpinBox>("UseThreadNum");
+    ASSERT_NE(threads, nullptr);
+    EXPECT_EQ(threads->value(), 5);
+    EXPECT_FALSE(f.app->ProjectModified());
+
+    threads->setValue(9);
+    EXPECT_TRUE(f.app->ProjectModified());
+    trigger("toolSave");
+    EXPECT_FALSE(f.app->ProjectModified());
+    EXPECT_TRUE(readFile(f.projectsDir() + "shop/Options.ini").contains("UseThreadNum=9"));
+
+    // Another project shows its own values; a closed one shows no page.
+    f.app->projects().SelectProjectByName("website1");
+    EXPECT_EQ(threads->value(), 3);
+    f.dialogs.passwordPairs.push_back(PasswordPair{"pw", "pw"});
+    trigger("actionPassword");
+    trigger("actionSave");
+    f.dialogs.inputs.push_back(std::nullopt);
+    f.app->projects().SelectProjectByName("shop");
+    f.app->projects().SelectProjectByName("website1");
+    EXPECT_FALSE(f.app->ProjectOpen());
+    EXPECT_FALSE(widget<QWidget>("OptionsNavigation")->isEnabled());
+    EXPECT_TRUE(widget<QWidget>("ProjectClosed")->isVisible());
+
+    // The tree of pages follows the interface language.
+    window->findChild<QAction *>("language_Svenska")->trigger();
+    auto *tree = widget<QTreeWidget>("OptionsNavigation");
+    EXPECT_NE(tree->topLevelItem(0)->text(0), QString());
 }
 
 TEST_F(MainWindowTest, ClosingAsksAboutChangesAndKeepsTheBarsForTheNextStart)
