@@ -21,6 +21,7 @@ int runDesktop(const QStringList &arguments, const ProgramFolders &folders, cons
     app.initialize();
     dialogs.setCaption(app.AppTitle());
     dialogs.setTranslator(&app.translator());
+    dialogs.setHelpFile(folders.helpFile);
     QObject::connect(&app, &VexoraApp::titleChanged, &app,
                      [&] { dialogs.setCaption(app.AppTitle()); });
 

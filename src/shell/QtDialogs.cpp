@@ -2,6 +2,8 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Translator.h"
+#include "shell/BackupDialog.h"
+#include "shell/ImportDialog.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -75,15 +77,43 @@ std::optional<PasswordPair> QtDialogs::setPassword(const SetPasswordRequest &req
     return pair;
 }
 
-std::optional<BackupChoice> QtDialogs::chooseBackup(const QStringList &, const QString &)
+const Translator &QtDialogs::translator() const
 {
-    return std::nullopt; // the backup dialog comes with the full main window
+    static const Translator english;
+    return m_translator ? *m_translator : english;
+}
+
+ProjectFolderActions QtDialogs::projectFolderActions()
+{
+    ProjectFolderActions actions;
+    actions.chooseFolder = [this](const QString &start) { return chooseFolder(QString(), start); };
+    actions.warn = [this](const QString &text) { message(text, MessageIcon::Warning); };
+    actions.openFolder = [this](const QString &folder) { openExternal(folder); };
+    actions.help = [this] {
+        if (!m_helpFile.isEmpty())
+            openExternal(QFileInfo(m_helpFile).path() + QStringLiteral("/projects.html"));
+    };
+    return actions;
+}
+
+std::optional<BackupChoice> QtDialogs::chooseBackup(const QStringList &projects,
+                                                    const QString &initialFolder)
+{
+    BackupDialog dialog(translator(), projects, initialFolder, projectFolderActions(), m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
 }
 
 std::optional<ImportChoice>
-QtDialogs::chooseImport(const QString &, int, const std::function<QStringList(const QString &)> &)
+QtDialogs::chooseImport(const QString &initialFolder, int initialMode,
+                        const std::function<QStringList(const QString &)> &listProjects)
 {
-    return std::nullopt; // the import dialog comes with the full main window
+    ImportDialog dialog(translator(), initialFolder, initialMode, listProjects,
+                        projectFolderActions(), m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
 }
 
 std::optional<QStringList> QtDialogs::openFiles(const FileDialogRequest &request)

@@ -6,6 +6,7 @@ class QWidget;
 
 namespace vexora {
 class Translator;
+struct ProjectFolderActions;
 }
 
 namespace vexora {
@@ -17,6 +18,9 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
     void setCaption(const QString &caption) { m_caption = caption; }
     void setTranslator(const Translator *translator) { m_translator = translator; }
+    // The program's help file; the Help buttons of the backup and import dialogs
+    // open the projects page beside it.
+    void setHelpFile(const QString &helpFile) { m_helpFile = helpFile; }
 
     void message(const QString &text, MessageIcon icon) override;
     Answer question(const QString &text) override;
@@ -33,10 +37,14 @@ public:
     bool openExternal(const QString &target) override;
 
 private:
+    ProjectFolderActions projectFolderActions();
+    const Translator &translator() const;
+
     QWidget *m_parent = nullptr;
     QString m_caption = QStringLiteral("Vexora");
     const Translator *m_translator = nullptr;
     QString m_folderStart; // the folder browser opens where it was last started
+    QString m_helpFile;
 };
 
 } // namespace vexora
