@@ -1,6 +1,7 @@
 #include "shell/IndexGeneralPage.h"
 
 #include "app/Dialogs.h"
+#include "app/ListFileCommands.h"
 #include "app/ListFiles.h"
 #include "app/VexoraApp.h"
 #include "platform/CharsetTable.h"
@@ -19,26 +20,6 @@
 #include <functional>
 
 namespace vexora {
-
-namespace {
-
-constexpr char kListFilter[] = "TEXT Files (*.txt)";
-
-// A menu or button text as a dialog title: without its accelerator and dots.
-QString plainCaption(QString text)
-{
-    text.remove(QLatin1Char('&'));
-    while (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-QString listFileName()
-{
-    return QLatin1String(kNoIndexListFileName) + QStringLiteral(".txt");
-}
-
-} // namespace
 
 IndexGeneralPage::IndexGeneralPage(VexoraApp &app, QWidget *parent)
     : OptionPage(app, parent)
@@ -239,21 +220,11 @@ void IndexGeneralPage::deleteAll()
 
 void IndexGeneralPage::importList()
 {
-    FileDialogRequest request;
-    request.title = plainCaption(text("&Import"));
-    request.filter = QLatin1String(kListFilter);
-    request.initialPath = listFileName();
-    const std::optional<QStringList> files = m_app.dialogs().openFiles(request);
-    if (!files || files->isEmpty())
-        return;
-    const QString &path = files->front();
     const qsizetype before = m_entries.size();
-    QString error;
-    if (!importNoIndexList(path, m_entries, &error)) {
-        m_app.dialogs().message(
-            QStringLiteral("Open file '%1' failure! \n%2").arg(path, error), MessageIcon::Warning);
+    if (!importListFile(m_app, QLatin1String(kNoIndexListFileName), [this](const QString &path, QString *error) {
+            return importNoIndexList(path, m_entries, error);
+        }))
         return;
-    }
     if (m_entries.size() == before)
         return;
     showEntries();
@@ -262,25 +233,9 @@ void IndexGeneralPage::importList()
 
 void IndexGeneralPage::exportList()
 {
-    FileDialogRequest request;
-    request.title = plainCaption(text("E&xport"));
-    request.filter = QLatin1String(kListFilter);
-    request.initialPath = listFileName();
-    request.defaultSuffix = QStringLiteral("txt");
-    const std::optional<QString> path = m_app.dialogs().saveFile(request);
-    if (!path || path->isEmpty())
-        return;
-    if (QFileInfo::exists(*path)) {
-        const QString question
-            = QStringLiteral("\"%1\" %2")
-                  .arg(*path, message("already exist! Do you want to overwrite it?"));
-        if (m_app.dialogs().question(question) != Answer::Yes)
-            return;
-    }
-    QString error;
-    if (!exportNoIndexList(*path, m_entries, &error))
-        m_app.dialogs().message(QStringLiteral("Write file '%1' failure! \n%2").arg(*path, error),
-            MessageIcon::Warning);
+    exportListFile(m_app, QLatin1String(kNoIndexListFileName), [this](const QString &path, QString *error) {
+        return exportNoIndexList(path, m_entries, error);
+    });
 }
 
 void IndexGeneralPage::addEntries(const QStringList &texts)

@@ -1,9 +1,11 @@
 #include "shell/OptionPages.h"
 
+#include "shell/FilesPage.h"
 #include "shell/IndexAdvancedPage.h"
 #include "shell/IndexConnectionPage.h"
 #include "shell/IndexFilterPage.h"
 #include "shell/IndexGeneralPage.h"
+#include "shell/IndexLoginPage.h"
 #include "shell/IndexRestrictPage.h"
 #include "shell/IndexSpiderPage.h"
 #include "shell/IndexTypesPage.h"
@@ -23,6 +25,7 @@ namespace vexora {
 
 void addOptionPages(OptionsView &view, VexoraApp &app)
 {
+    view.addPage("Files", nullptr, new FilesPage(app));
     view.addPage("Index", "General", new IndexGeneralPage(app));
     view.addPage("Index", "Advanced", new IndexAdvancedPage(app));
     view.addPage("Index", "Spider", new IndexSpiderPage(app));
@@ -30,6 +33,7 @@ void addOptionPages(OptionsView &view, VexoraApp &app)
     view.addPage("Index", "Types", new IndexTypesPage(app));
     view.addPage("Index", "Restrict", new IndexRestrictPage(app));
     view.addPage("Index", "Filter", new IndexFilterPage(app));
+    view.addPage("Index", "Login", new IndexLoginPage(app));
     auto *templates = new TemplatePage(app);
     view.addPage("Template", nullptr, templates);
     view.addPage("Output", "General", new OutputGeneralPage(app));
