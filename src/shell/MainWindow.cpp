@@ -4,6 +4,7 @@
 #include "app/IndexingController.h"
 #include "app/MainCommands.h"
 #include "app/VexoraApp.h"
+#include "shell/GlobalSettingsDialog.h"
 #include "shell/IndexFilesBar.h"
 #include "shell/LanguageManageDialog.h"
 #include "shell/OutputInfoBar.h"
@@ -502,6 +503,8 @@ void MainWindow::clearTemporalFiles()
 
 void MainWindow::globalSettings()
 {
+    GlobalSettingsDialog dialog(m_app, this);
+    dialog.exec();
 }
 
 void MainWindow::helpContents()

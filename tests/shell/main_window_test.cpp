@@ -5,6 +5,9 @@
 #include "support/AppFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -342,6 +345,30 @@ TEST_F(MainWindowTest, HelpAndToolsCommandsOpenWhatTheySay)
     EXPECT_TRUE(readFile(page).contains("BEGIN Vexora Code for page search engine"));
     EXPECT_TRUE(QFile::exists(pages.file("psearchfunc.js")));
     EXPECT_TRUE(QFile::exists(page + ".bak"));
+}
+
+// The commands with dialogs of their own open them over the window.
+TEST_F(MainWindowTest, ToolsCommandsOpenTheirDialogs)
+{
+    const struct
+    {
+        const char *command;
+        const char *dialog;
+    } cases[] = {
+        {"actionGlobalSettings", "vexora::GlobalSettingsDialog"},
+        {"actionLanguageManage", "vexora::LanguageManageDialog"},
+    };
+    for (const auto &[command, dialog] : cases) {
+        QString opened;
+        QTimer::singleShot(0, window.get(), [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                static_cast<QDialog *>(modal)->reject();
+            }
+        });
+        trigger(command);
+        EXPECT_EQ(opened, QLatin1String(dialog)) << command;
+    }
 }
 
 TEST(MainWindowScreenshot, TheProgramDrawsItsWindowIntoAPng)
