@@ -38,6 +38,50 @@ QStringList tickedNames(const QListWidget *list)
     return out;
 }
 
+ProjectFolderControls makeProjectFolderControls(QDialog *dialog, const Translator &translator,
+                                                const ProjectFolderActions &actions)
+{
+    ProjectFolderControls c;
+    c.list = new QListWidget(dialog);
+    c.list->setObjectName(QStringLiteral("ProjectList"));
+    c.folder = new QLineEdit(dialog);
+    c.folder->setObjectName(QStringLiteral("FolderField"));
+    QLineEdit *folder = c.folder;
+    QListWidget *list = c.list;
+    c.browse = new QPushButton(QStringLiteral("..."), dialog);
+    c.browse->setObjectName(QStringLiteral("FolderBrowse"));
+    QObject::connect(c.browse, &QPushButton::clicked, dialog, [&actions, folder] {
+        if (!actions.chooseFolder)
+            return;
+        if (const std::optional<QString> chosen = actions.chooseFolder(folder->text()))
+            folder->setText(*chosen);
+    });
+
+    c.buttonColumn = new QVBoxLayout;
+    const auto addButton = [&](const char *caption, const QString &name, auto slot) {
+        auto *button = new QPushButton(translator.Translate(caption, kTitleBuffer), dialog);
+        button->setObjectName(name);
+        QObject::connect(button, &QPushButton::clicked, dialog, slot);
+        c.buttonColumn->addWidget(button);
+    };
+    addButton("&Select All", QStringLiteral("SelectAll"), [list] { setAllTicks(list, true); });
+    addButton("&Clear All", QStringLiteral("ClearAll"), [list] { setAllTicks(list, false); });
+    addButton("&Open Folder", QStringLiteral("OpenFolder"), [&actions, folder] {
+        if (actions.openFolder && !folder->text().trimmed().isEmpty())
+            actions.openFolder(folder->text());
+    });
+    addButton("&Help", QStringLiteral("Help"), [&actions] {
+        if (actions.help)
+            actions.help();
+    });
+    c.buttonColumn->addStretch();
+
+    c.okCancel = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(c.okCancel, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(c.okCancel, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return c;
+}
+
 BackupDialog::BackupDialog(const Translator &translator, const QStringList &projects,
     const QString &initialFolder, ProjectFolderActions actions, QWidget *parent)
     : QDialog(parent)
@@ -47,43 +91,14 @@ BackupDialog::BackupDialog(const Translator &translator, const QStringList &proj
     setObjectName(QStringLiteral("BackupDialog"));
     setWindowTitle(translator.Translate("Backup Projects", kTitleBuffer));
 
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("ProjectList"));
+    const ProjectFolderControls c = makeProjectFolderControls(this, translator, m_actions);
+    m_list = c.list;
+    m_folder = c.folder;
     fillTickList(m_list, projects);
-
-    auto *buttonColumn = new QVBoxLayout;
-    auto addButton = [&](const char *caption, const QString &name, auto slot) {
-        auto *button = new QPushButton(translator.Translate(caption, kTitleBuffer), this);
-        button->setObjectName(name);
-        connect(button, &QPushButton::clicked, this, slot);
-        buttonColumn->addWidget(button);
-    };
-    addButton("&Select All", QStringLiteral("SelectAll"), [this] { setAllTicks(m_list, true); });
-    addButton("&Clear All", QStringLiteral("ClearAll"), [this] { setAllTicks(m_list, false); });
-    addButton("&Open Folder", QStringLiteral("OpenFolder"), [this] {
-        if (m_actions.openFolder && !m_folder->text().trimmed().isEmpty())
-            m_actions.openFolder(m_folder->text());
-    });
-    addButton("&Help", QStringLiteral("Help"), [this] {
-        if (m_actions.help)
-            m_actions.help();
-    });
-    buttonColumn->addStretch();
-
-    m_folder = new QLineEdit(initialFolder, this);
-    m_folder->setObjectName(QStringLiteral("FolderField"));
-    auto *browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setObjectName(QStringLiteral("FolderBrowse"));
-    connect(browse, &QPushButton::clicked, this, [this] {
-        if (!m_actions.chooseFolder)
-            return;
-        if (const std::optional<QString> chosen = m_actions.chooseFolder(m_folder->text()))
-            m_folder->setText(*chosen);
-    });
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_folder->setText(initialFolder);
+    QVBoxLayout *buttonColumn = c.buttonColumn;
+    QPushButton *browse = c.browse;
+    QDialogButtonBox *buttons = c.okCancel;
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(m_list, 0, 0, 1, 2);

@@ -8,7 +8,10 @@
 #include <optional>
 
 class QLineEdit;
+class QDialogButtonBox;
 class QListWidget;
+class QPushButton;
+class QVBoxLayout;
 
 namespace vexora {
 
@@ -23,6 +26,20 @@ struct ProjectFolderActions
     std::function<void(const QString &folder)> openFolder;
     std::function<void()> help;
 };
+
+// The controls both dialogs show: the tick list of projects with its buttons
+// (Select All, Clear All, Open Folder, Help), the folder field with its "..."
+// button, and OK and Cancel. The actions must live as long as the dialog.
+struct ProjectFolderControls
+{
+    QListWidget *list;
+    QLineEdit *folder;
+    QPushButton *browse;
+    QVBoxLayout *buttonColumn;
+    QDialogButtonBox *okCancel;
+};
+ProjectFolderControls makeProjectFolderControls(QDialog *dialog, const Translator &translator,
+                                                const ProjectFolderActions &actions);
 
 // The tick list both dialogs show: names unticked, in the order given.
 void fillTickList(QListWidget *list, const QStringList &names);

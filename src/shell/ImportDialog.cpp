@@ -25,44 +25,18 @@ ImportDialog::ImportDialog(const Translator &translator, const QString &initialF
     setObjectName(QStringLiteral("ImportDialog"));
     setWindowTitle(translator.Translate("Import Projects", kTitleBuffer));
 
-    m_folder = new QLineEdit(this);
-    m_folder->setObjectName(QStringLiteral("FolderField"));
-    auto *browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setObjectName(QStringLiteral("FolderBrowse"));
-    connect(browse, &QPushButton::clicked, this, [this] {
-        if (!m_actions.chooseFolder)
-            return;
-        if (const std::optional<QString> chosen = m_actions.chooseFolder(m_folder->text()))
-            m_folder->setText(*chosen);
-    });
-
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("ProjectList"));
+    const ProjectFolderControls c = makeProjectFolderControls(this, translator, m_actions);
+    m_list = c.list;
+    m_folder = c.folder;
+    QVBoxLayout *buttonColumn = c.buttonColumn;
+    QPushButton *browse = c.browse;
+    QDialogButtonBox *buttons = c.okCancel;
     // Typed or chosen, a new folder shows its own projects.
     connect(m_folder, &QLineEdit::textChanged, this, [this](const QString &folder) {
         fillTickList(m_list,
             folder.trimmed().isEmpty() || !m_listProjects ? QStringList() : m_listProjects(folder));
     });
     m_folder->setText(initialFolder);
-
-    auto *buttonColumn = new QVBoxLayout;
-    auto addButton = [&](const char *caption, const QString &name, auto slot) {
-        auto *button = new QPushButton(translator.Translate(caption, kTitleBuffer), this);
-        button->setObjectName(name);
-        connect(button, &QPushButton::clicked, this, slot);
-        buttonColumn->addWidget(button);
-    };
-    addButton("&Select All", QStringLiteral("SelectAll"), [this] { setAllTicks(m_list, true); });
-    addButton("&Clear All", QStringLiteral("ClearAll"), [this] { setAllTicks(m_list, false); });
-    addButton("&Open Folder", QStringLiteral("OpenFolder"), [this] {
-        if (m_actions.openFolder && !m_folder->text().trimmed().isEmpty())
-            m_actions.openFolder(m_folder->text());
-    });
-    addButton("&Help", QStringLiteral("Help"), [this] {
-        if (m_actions.help)
-            m_actions.help();
-    });
-    buttonColumn->addStretch();
 
     m_overwrite = new QComboBox(this);
     m_overwrite->setObjectName(QStringLiteral("OverwriteMode"));
@@ -71,10 +45,6 @@ ImportDialog::ImportDialog(const Translator &translator, const QString &initialF
     // A stored mode the list does not know asks rather than replaces or renames.
     m_overwrite->setCurrentIndex(
         initialMode >= 0 && initialMode < m_overwrite->count() ? initialMode : 0);
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(translator.Translate("Import from"), this), 0, 0, 1, 3);
