@@ -8,6 +8,8 @@ OptionPage::OptionPage(VexoraApp &app, QWidget *parent) : QWidget(parent), m_app
 
 void OptionPage::show(const ProjectOptions &options)
 {
+    m_shown.clear();
+    m_shownRow = projectCodePage().row();
     m_loading = true;
     load(options);
     m_loading = false;
@@ -35,6 +37,25 @@ QString OptionPage::text(const char *key) const
 QString OptionPage::message(const char *key) const
 {
     return m_app.Translate(key, kMessageBuffer);
+}
+
+QString OptionPage::fromProject(const QByteArray &bytes) const
+{
+    QString text = projectCodePage().toUnicode(bytes);
+    if (m_loading)
+        m_shown.insert(text, bytes);
+    return text;
+}
+
+QByteArray OptionPage::toProject(const QString &text) const
+{
+    const CodePage set = projectCodePage();
+    if (set.row() == m_shownRow) {
+        const auto shown = m_shown.constFind(text);
+        if (shown != m_shown.constEnd())
+            return *shown;
+    }
+    return set.fromUnicode(text);
 }
 
 CodePage OptionPage::projectCodePage() const

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QHash>
 #include <QWidget>
 
 namespace vexora {
@@ -42,15 +43,20 @@ protected:
     // The text of a key in the interface language, for labels and captions.
     QString text(const char *key) const;
     QString message(const char *key) const;
-    // Texts of the options are bytes of the project's character set.
+    // Texts of the options are bytes of the project's character set. A text
+    // taken back as it was shown keeps its stored bytes, also bytes the set
+    // cannot show (a broken sequence would otherwise come back as "?").
     CodePage projectCodePage() const;
-    QString fromProject(const QByteArray &bytes) const { return projectCodePage().toUnicode(bytes); }
-    QByteArray toProject(const QString &text) const { return projectCodePage().fromUnicode(text); }
+    QString fromProject(const QByteArray &bytes) const;
+    QByteArray toProject(const QString &text) const;
 
     VexoraApp &m_app;
 
 private:
     bool m_loading = false;
+    // What load() showed, by text, in the set of the row it was shown in.
+    mutable QHash<QString, QByteArray> m_shown;
+    mutable int m_shownRow = -1;
 };
 
 } // namespace vexora
