@@ -36,14 +36,6 @@ constexpr int kMultipleSites = 1;
 constexpr int kWebsitesMode = 0;
 constexpr int kFoldersMode = 1;
 
-void checkOnly(QButtonGroup *group, int id)
-{
-    group->setExclusive(false);
-    for (QAbstractButton *button : group->buttons())
-        button->setChecked(group->id(button) == id);
-    group->setExclusive(true);
-}
-
 QRadioButton *addRadio(QWidget *parent, QButtonGroup *group, const char *key, int id)
 {
     auto *radio = new QRadioButton(parent);
@@ -213,15 +205,15 @@ QString FilesPage::historyFile() const
 void FilesPage::load(const ProjectOptions &options)
 {
     m_loadedSiteNumMode = options.IndexSiteNumMode;
-    checkOnly(m_siteNumMode, options.IndexSiteNumMode);
+    showChoice(m_siteNumMode, options.IndexSiteNumMode);
     m_field->setEditText(fromProject(options.OneFolderUrl));
     m_fieldEdited = false;
     m_loadedLinksType = options.UseLinksType;
-    checkOnly(m_linksType, options.UseLinksType);
+    showChoice(m_linksType, options.UseLinksType);
     m_replacePath->setChecked(options.CheckReplacePath != 0);
     m_replaceUrl->setText(fromProject(options.ReplaceURL));
     m_loadedSitesMode = options.MultipleSitesMode;
-    checkOnly(m_sitesMode, options.MultipleSitesMode);
+    showChoice(m_sitesMode, options.MultipleSitesMode);
     m_websites = options.IndexWebsites;
     m_folders = options.IndexFolders;
     showLists();
@@ -233,16 +225,12 @@ void FilesPage::apply(ProjectOptions &options)
     // Text typed but not yet taken (the field still has the focus) is taken now.
     if (m_fieldEdited)
         acceptEntry();
-    const auto chosen = [](const QButtonGroup *group, int loaded) {
-        const int id = group->checkedId();
-        return id >= 0 ? id : loaded;
-    };
-    options.IndexSiteNumMode = chosen(m_siteNumMode, m_loadedSiteNumMode);
+    options.IndexSiteNumMode = takeChoice(m_siteNumMode, m_loadedSiteNumMode);
     options.OneFolderUrl = toProject(m_field->currentText().trimmed());
-    options.UseLinksType = chosen(m_linksType, m_loadedLinksType);
+    options.UseLinksType = takeChoice(m_linksType, m_loadedLinksType);
     options.CheckReplacePath = m_replacePath->isChecked() ? 1 : 0;
     options.ReplaceURL = toProject(m_replaceUrl->text().trimmed());
-    options.MultipleSitesMode = chosen(m_sitesMode, m_loadedSitesMode);
+    options.MultipleSitesMode = takeChoice(m_sitesMode, m_loadedSitesMode);
     options.IndexWebsites = m_websites;
     options.IndexFolders = m_folders;
     if (options.CheckReplacePath && options.ReplaceURL.isEmpty())

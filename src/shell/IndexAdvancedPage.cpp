@@ -138,8 +138,7 @@ void IndexAdvancedPage::load(const ProjectOptions &options)
     showWebpages();
     m_password->setText(fromProject(options.DefaultWordPassword));
     m_loadedNoTypeAs = options.IndexNoTypeAs;
-    const bool known = options.IndexNoTypeAs >= 0 && options.IndexNoTypeAs < m_noTypeAs->count();
-    m_noTypeAs->setCurrentIndex(known ? options.IndexNoTypeAs : -1);
+    showChoice(m_noTypeAs, options.IndexNoTypeAs);
 }
 
 void IndexAdvancedPage::apply(ProjectOptions &options)
@@ -151,8 +150,7 @@ void IndexAdvancedPage::apply(ProjectOptions &options)
         = threads >= kMinThreads && threads <= kMaxThreads ? threads : kFallbackThreads;
     options.DefaultWebpages = m_webpageNames;
     options.DefaultWordPassword = toProject(m_password->text());
-    const int type = m_noTypeAs->currentIndex();
-    options.IndexNoTypeAs = type >= 0 ? type : m_loadedNoTypeAs;
+    options.IndexNoTypeAs = takeChoice(m_noTypeAs, m_loadedNoTypeAs);
 }
 
 void IndexAdvancedPage::retranslate()

@@ -117,8 +117,7 @@ void IndexConnectionPage::load(const ProjectOptions &options)
 void IndexConnectionPage::apply(ProjectOptions &options)
 {
     options.TimeOut = m_timeOut->value();
-    const int type = m_proxyType->checkedId();
-    options.UseProxyType = type >= 0 ? type : m_loadedProxyType;
+    options.UseProxyType = takeChoice(m_proxyType, m_loadedProxyType);
     options.ProxyServer = toProject(m_server->text());
     options.ProxyPort = m_port->value();
 }
@@ -145,12 +144,7 @@ void IndexConnectionPage::showDefaultConnection()
 
 void IndexConnectionPage::showProxyType(int type)
 {
-    // An exclusive group cannot show "none", which a stored type it does not
-    // know needs.
-    m_proxyType->setExclusive(false);
-    for (QAbstractButton *button : m_proxyType->buttons())
-        button->setChecked(m_proxyType->id(button) == type);
-    m_proxyType->setExclusive(true);
+    showChoice(m_proxyType, type);
     enableProxyFields();
 }
 

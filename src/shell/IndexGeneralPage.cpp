@@ -98,16 +98,14 @@ IndexGeneralPage::IndexGeneralPage(VexoraApp &app, QWidget *parent)
 void IndexGeneralPage::load(const ProjectOptions &options)
 {
     m_loadedSelCodePage = options.SelCodePage;
-    const bool known = options.SelCodePage >= 0 && options.SelCodePage < kCharsetCount;
-    m_charset->setCurrentIndex(known ? options.SelCodePage : -1);
+    showChoice(m_charset, options.SelCodePage);
     m_entries = options.NoIncFileList;
     showEntries();
 }
 
 void IndexGeneralPage::apply(ProjectOptions &options)
 {
-    const int row = m_charset->currentIndex();
-    options.SelCodePage = row >= 0 ? row : m_loadedSelCodePage;
+    options.SelCodePage = takeChoice(m_charset, m_loadedSelCodePage);
     options.NoIncFileList = m_entries;
 }
 

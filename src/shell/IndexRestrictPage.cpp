@@ -23,15 +23,6 @@ constexpr const char *kStrategyNames[] = {
 };
 constexpr char kRestrictFirst[] = "Restrict to index only first";
 
-// Checks the button of `id`, or none when no button stands for it.
-void checkOnly(QButtonGroup *group, int id)
-{
-    group->setExclusive(false);
-    for (QAbstractButton *button : group->buttons())
-        button->setChecked(group->id(button) == id);
-    group->setExclusive(true);
-}
-
 } // namespace
 
 IndexRestrictPage::IndexRestrictPage(VexoraApp &app, QWidget *parent)
@@ -116,23 +107,21 @@ IndexRestrictPage::IndexRestrictPage(VexoraApp &app, QWidget *parent)
 void IndexRestrictPage::load(const ProjectOptions &options)
 {
     m_loadedStrategy = options.IndexStrategy;
-    checkOnly(m_strategy, options.IndexStrategy);
+    showChoice(m_strategy, options.IndexStrategy);
     m_restrictFiles->setChecked(options.RestrictNumOfIndexFiles != 0);
     m_files->setValue(options.NumOfRestrictIndexFiles);
     m_loadedLargeFile = options.IndexLargeFileRestrict;
-    checkOnly(m_largeFile, options.IndexLargeFileRestrict);
+    showChoice(m_largeFile, options.IndexLargeFileRestrict);
     m_kb->setValue(options.IndexLargeFileRestrictKB);
     enableFields();
 }
 
 void IndexRestrictPage::apply(ProjectOptions &options)
 {
-    const int strategy = m_strategy->checkedId();
-    options.IndexStrategy = strategy >= 0 ? strategy : m_loadedStrategy;
+    options.IndexStrategy = takeChoice(m_strategy, m_loadedStrategy);
     options.RestrictNumOfIndexFiles = m_restrictFiles->isChecked() ? 1 : 0;
     options.NumOfRestrictIndexFiles = m_files->value();
-    const int largeFile = m_largeFile->checkedId();
-    options.IndexLargeFileRestrict = largeFile >= 0 ? largeFile : m_loadedLargeFile;
+    options.IndexLargeFileRestrict = takeChoice(m_largeFile, m_loadedLargeFile);
     options.IndexLargeFileRestrictKB = m_kb->value();
 }
 

@@ -2,6 +2,10 @@
 
 #include "app/VexoraApp.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+
 namespace vexora {
 
 OptionPage::OptionPage(VexoraApp &app, QWidget *parent) : QWidget(parent), m_app(app) {}
@@ -27,6 +31,31 @@ void OptionPage::showDefaults()
     // exactly those.
     show(defaultOptions(m_app.optionsContext()));
     Q_EMIT modified();
+}
+
+void OptionPage::showChoice(QButtonGroup *group, int id)
+{
+    // An exclusive group cannot show "none" otherwise.
+    group->setExclusive(false);
+    for (QAbstractButton *button : group->buttons())
+        button->setChecked(group->id(button) == id);
+    group->setExclusive(true);
+}
+
+int OptionPage::takeChoice(const QButtonGroup *group, int loaded)
+{
+    const int id = group->checkedId();
+    return id >= 0 ? id : loaded;
+}
+
+void OptionPage::showChoice(QComboBox *box, int index)
+{
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+}
+
+int OptionPage::takeChoice(const QComboBox *box, int loaded)
+{
+    return box->currentIndex() >= 0 ? box->currentIndex() : loaded;
 }
 
 QString OptionPage::text(const char *key) const

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QWidget>
 
+class QButtonGroup;
+class QComboBox;
+
 namespace vexora {
 
 class VexoraApp;
@@ -40,6 +43,13 @@ protected:
     // The "&Default" button's work: shows the default values of the page's keys
     // (the other keys keep theirs) and counts as a change.
     void showDefaults();
+    // A radio group or a drop-down shows the button or item of a stored value,
+    // or none for a value that nothing on the page stands for; taking the
+    // value back then keeps what was loaded.
+    static void showChoice(QButtonGroup *group, int id);
+    static int takeChoice(const QButtonGroup *group, int loaded);
+    static void showChoice(QComboBox *box, int index);
+    static int takeChoice(const QComboBox *box, int loaded);
     // The text of a key in the interface language, for labels and captions.
     QString text(const char *key) const;
     QString message(const char *key) const;

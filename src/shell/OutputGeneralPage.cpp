@@ -229,8 +229,7 @@ void OutputGeneralPage::load(const ProjectOptions &options)
     m_fileSize->setChecked(options.OutputFileSize != 0);
     m_fileDate->setChecked(options.OutputFileDate != 0);
     m_dateFormat = options.OutputDateFormat;
-    m_dateFormats->setCurrentIndex(
-        m_dateFormat >= 0 && m_dateFormat < m_dateFormats->count() ? m_dateFormat : -1);
+    showChoice(m_dateFormats, m_dateFormat);
     showStyle();
 }
 
@@ -244,9 +243,7 @@ void OutputGeneralPage::apply(ProjectOptions &options)
     options.NumberSearchResult = m_number->isChecked() ? 1 : 0;
     options.OutputFileSize = m_fileSize->isChecked() ? 1 : 0;
     options.OutputFileDate = m_fileDate->isChecked() ? 1 : 0;
-    if (m_dateFormats->currentIndex() >= 0)
-        m_dateFormat = m_dateFormats->currentIndex();
-    options.OutputDateFormat = m_dateFormat;
+    options.OutputDateFormat = m_dateFormat = takeChoice(m_dateFormats, m_dateFormat);
 }
 
 void OutputGeneralPage::retranslate()

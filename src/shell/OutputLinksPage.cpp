@@ -83,22 +83,14 @@ void OutputLinksPage::load(const ProjectOptions &options)
     m_target->setText(fromProject(options.LinkTarget));
     showTargetPreset();
     m_linkCase = options.ChangeLinkCaseProp;
-    if (QAbstractButton *button = m_cases->button(m_linkCase)) {
-        button->setChecked(true);
-    } else if (QAbstractButton *checked = m_cases->checkedButton()) {
-        m_cases->setExclusive(false);
-        checked->setChecked(false);
-        m_cases->setExclusive(true);
-    }
+    showChoice(m_cases, m_linkCase);
     m_parameters->setText(fromProject(options.AddLinksParameters));
 }
 
 void OutputLinksPage::apply(ProjectOptions &options)
 {
     options.LinkTarget = toProject(m_target->text());
-    if (m_cases->checkedId() >= 0)
-        m_linkCase = m_cases->checkedId();
-    options.ChangeLinkCaseProp = m_linkCase;
+    options.ChangeLinkCaseProp = m_linkCase = takeChoice(m_cases, m_linkCase);
     options.AddLinksParameters = toProject(m_parameters->text());
 }
 

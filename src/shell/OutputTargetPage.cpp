@@ -31,17 +31,6 @@ constexpr Preset kTargetPresets[] = { { "Default", "result" }, { "Same frame", "
 constexpr const char *kRowLabels[] = { "Where do you want to output the search result",
     "New window open mode", "New window property", "Search form frame", "Search result frame" };
 
-// A stored value the list does not know is kept.
-int chosen(const QComboBox *box, int loaded)
-{
-    return box->currentIndex() >= 0 ? box->currentIndex() : loaded;
-}
-
-void select(QComboBox *box, int value)
-{
-    box->setCurrentIndex(value >= 0 && value < box->count() ? value : -1);
-}
-
 } // namespace
 
 OutputTargetPage::OutputTargetPage(VexoraApp &app, QWidget *parent)
@@ -102,9 +91,9 @@ OutputTargetPage::OutputTargetPage(VexoraApp &app, QWidget *parent)
 void OutputTargetPage::load(const ProjectOptions &options)
 {
     m_windowType = options.OutputWindowType;
-    select(m_windowTypes, m_windowType);
+    showChoice(m_windowTypes, m_windowType);
     m_openMode = options.OutPutNewWindowOpenMode;
-    select(m_openModes, m_openMode);
+    showChoice(m_openModes, m_openMode);
     m_windowProperties->setText(fromProject(options.OutPutNewWinProp));
     m_formFrame->setText(fromProject(options.SearchFormFrame));
     m_target->setText(fromProject(options.OutPutTarget));
@@ -113,8 +102,8 @@ void OutputTargetPage::load(const ProjectOptions &options)
 
 void OutputTargetPage::apply(ProjectOptions &options)
 {
-    options.OutputWindowType = m_windowType = chosen(m_windowTypes, m_windowType);
-    options.OutPutNewWindowOpenMode = m_openMode = chosen(m_openModes, m_openMode);
+    options.OutputWindowType = m_windowType = takeChoice(m_windowTypes, m_windowType);
+    options.OutPutNewWindowOpenMode = m_openMode = takeChoice(m_openModes, m_openMode);
     options.OutPutNewWinProp = toProject(m_windowProperties->text());
     options.SearchFormFrame = toProject(m_formFrame->text());
     options.OutPutTarget = toProject(m_target->text());

@@ -13,23 +13,6 @@
 
 namespace vexora {
 
-namespace {
-
-// Checks the button of this id, or none for an id without a button.
-void check(QButtonGroup *group, int id)
-{
-    if (QAbstractButton *button = group->button(id)) {
-        button->setChecked(true);
-        return;
-    }
-    group->setExclusive(false);
-    for (QAbstractButton *button : group->buttons())
-        button->setChecked(false);
-    group->setExclusive(true);
-}
-
-} // namespace
-
 ScriptPage::ScriptPage(VexoraApp &app, QWidget *parent)
     : OptionPage(app, parent)
 {
@@ -90,20 +73,18 @@ ScriptPage::ScriptPage(VexoraApp &app, QWidget *parent)
 void ScriptPage::load(const ProjectOptions &options)
 {
     m_values = options;
-    check(m_scriptType, options.ScriptType);
+    showChoice(m_scriptType, options.ScriptType);
     m_useDatabase->setChecked(options.UseDatabaseSearch != 0);
-    check(m_databaseType, options.DatabaseType);
+    showChoice(m_databaseType, options.DatabaseType);
     m_descripMeta->setChecked(options.OutDescripMeta != 0);
     showDatabaseState();
 }
 
 void ScriptPage::apply(ProjectOptions &options)
 {
-    const int script = m_scriptType->checkedId();
-    options.ScriptType = script >= 0 ? script : m_values.ScriptType;
+    options.ScriptType = takeChoice(m_scriptType, m_values.ScriptType);
     options.UseDatabaseSearch = m_useDatabase->isChecked() ? 1 : 0;
-    const int database = m_databaseType->checkedId();
-    options.DatabaseType = database >= 0 ? database : m_values.DatabaseType;
+    options.DatabaseType = takeChoice(m_databaseType, m_values.DatabaseType);
     options.OutDescripMeta = m_descripMeta->isChecked() ? 1 : 0;
     options.MySQLHost = m_values.MySQLHost;
     options.MySQLUser = m_values.MySQLUser;

@@ -73,19 +73,16 @@ void SearchPage::load(const ProjectOptions &options)
 {
     m_loadedSearchStrategy = options.SearchStrategy;
     m_loadedMatchingStrategy = options.MatchingStrategy;
-    m_searchStrategy->setCurrentIndex(options.SearchStrategy);
-    m_matchingStrategy->setCurrentIndex(options.MatchingStrategy);
+    showChoice(m_searchStrategy, options.SearchStrategy);
+    showChoice(m_matchingStrategy, options.MatchingStrategy);
     m_caseSensitive->setChecked(options.MatchCaseSensitive != 0);
     m_excluded->setPlainText(fromProject(options.ExcludedSearchWords));
 }
 
 void SearchPage::apply(ProjectOptions &options)
 {
-    // A value outside the lists (from a hand-edited file) shows no item and is kept.
-    const int search = m_searchStrategy->currentIndex();
-    options.SearchStrategy = search >= 0 ? search : m_loadedSearchStrategy;
-    const int match = m_matchingStrategy->currentIndex();
-    options.MatchingStrategy = match >= 0 ? match : m_loadedMatchingStrategy;
+    options.SearchStrategy = takeChoice(m_searchStrategy, m_loadedSearchStrategy);
+    options.MatchingStrategy = takeChoice(m_matchingStrategy, m_loadedMatchingStrategy);
     options.MatchCaseSensitive = m_caseSensitive->isChecked() ? 1 : 0;
     options.ExcludedSearchWords = toProject(m_excluded->toPlainText());
 }
