@@ -1,6 +1,7 @@
 #include "app/LanguageManager.h"
 
 #include "app/Dialogs.h"
+#include "app/NameRules.h"
 #include "app/LanguageMenu.h"
 #include "app/VexoraApp.h"
 #include "platform/FileSystem.h"
@@ -11,20 +12,6 @@
 #include <algorithm>
 
 namespace vexora {
-
-namespace {
-
-constexpr char kForbiddenCharacters[] = "\\/:*?\"<>|";
-
-bool hasForbiddenCharacter(const QString &name)
-{
-    return std::any_of(name.cbegin(), name.cend(), [](QChar c) {
-        return QLatin1String(kForbiddenCharacters).contains(c)
-            || c.category() == QChar::Other_Control;
-    });
-}
-
-} // namespace
 
 LanguageManager::LanguageManager(VexoraApp &app)
     : m_app(app)
@@ -79,12 +66,6 @@ std::optional<int> LanguageManager::topmostSelected()
     return m_selected.constFirst();
 }
 
-QString LanguageManager::forbiddenCharactersText() const
-{
-    return m_app.Translate("It should not include") + QLatin1Char(' ')
-        + QLatin1String(kForbiddenCharacters);
-}
-
 std::optional<QString> LanguageManager::askNewName()
 {
     TextInputRequest request;
@@ -92,12 +73,12 @@ std::optional<QString> LanguageManager::askNewName()
     request.label = m_app.Translate("Name") + QLatin1Char(':');
     request.prompt
         = QStringLiteral("(%1, %2 )")
-              .arg(m_app.Translate("Input name of the language to add"), forbiddenCharactersText());
+              .arg(m_app.Translate("Input name of the language to add"), forbiddenCharactersText(m_app.translator()));
     const std::optional<QString> name = m_app.dialogs().inputText(request);
     if (!name || name->isEmpty())
         return std::nullopt;
-    if (hasForbiddenCharacter(*name)) {
-        warn(forbiddenCharactersText());
+    if (hasForbiddenNameCharacter(*name)) {
+        warn(forbiddenCharactersText(m_app.translator()));
         return std::nullopt;
     }
     const QString file = LanguageMenu::languageFilePath(m_folder, *name);

@@ -48,7 +48,6 @@ private:
     // A new language name typed by the user, checked; nullopt when there is none
     // or it was refused (the reason is shown).
     std::optional<QString> askNewName();
-    QString forbiddenCharactersText() const;
     void warn(const QString &text);
     // Puts a name into the list at its place in the list's order; the selection
     // keeps its entries. Returns the new row.

@@ -1,5 +1,6 @@
 #include "app/ProjectManager.h"
 
+#include "app/NameRules.h"
 #include "app/VexoraApp.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
@@ -15,7 +16,6 @@ namespace vexora {
 
 namespace {
 
-constexpr char kForbiddenCharacters[] = "\\/:*?\"<>|";
 
 QString createFolderFailure(const QString &folder, const QString &error)
 {
@@ -203,20 +203,10 @@ bool ProjectManager::Save()
     return true;
 }
 
-QString ProjectManager::forbiddenCharactersText() const
-{
-    return m_app.Translate("It should not include") + QLatin1Char(' ')
-            + QLatin1String(kForbiddenCharacters);
-}
-
 QString ProjectManager::checkNewName(const QString &name) const
 {
-    bool forbidden = false;
-    for (const QChar c : name)
-        forbidden = forbidden || QLatin1String(kForbiddenCharacters).contains(c)
-                || c.category() == QChar::Other_Control;
-    if (forbidden)
-        return forbiddenCharactersText();
+    if (hasForbiddenNameCharacter(name))
+        return forbiddenCharactersText(m_app.translator());
     if (fs::exists(projectFolder(name).chopped(1)))
         return QStringLiteral("The project name '%1' already exist!").arg(name);
     return {};
@@ -227,7 +217,7 @@ std::optional<QString> ProjectManager::askNewName(const char *prompt)
     TextInputRequest request;
     request.title = m_app.Translate("Input project name", kTitleBuffer);
     request.label = m_app.Translate("Name") + QLatin1Char(':');
-    request.prompt = QStringLiteral("(%1 %2 )").arg(m_app.Translate(prompt), forbiddenCharactersText());
+    request.prompt = QStringLiteral("(%1 %2 )").arg(m_app.Translate(prompt), forbiddenCharactersText(m_app.translator()));
     const std::optional<QString> name = m_app.dialogs().inputText(request);
     if (!name || name->isEmpty())
         return std::nullopt;

@@ -71,7 +71,6 @@ Q_SIGNALS:
 
 private:
     std::optional<QString> askNewName(const char *prompt);
-    QString forbiddenCharactersText() const;
     bool checkPassword(const QString &name, const QByteArray &password);
     void warn(const QString &text);
 

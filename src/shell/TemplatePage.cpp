@@ -1,6 +1,7 @@
 #include "shell/TemplatePage.h"
 
 #include "app/Dialogs.h"
+#include "app/NameRules.h"
 #include "app/VexoraApp.h"
 #include "generator/BuildSearch.h"
 #include "platform/FileSystem.h"
@@ -29,18 +30,8 @@ namespace vexora {
 
 namespace {
 
-constexpr char kForbiddenCharacters[] = "\\/:*?\"<>|";
 constexpr char kDefaultSet[] = "Simple";
 constexpr int kPathRole = Qt::UserRole;
-
-bool hasForbiddenCharacter(const QString &name)
-{
-    for (const QChar c : name) {
-        if (QLatin1String(kForbiddenCharacters).contains(c) || c.category() == QChar::Other_Control)
-            return true;
-    }
-    return false;
-}
 
 // A file whose first bytes hold a zero byte is shown as a picture or not at all.
 bool isText(const QByteArray &bytes)
@@ -402,8 +393,7 @@ void TemplatePage::addSet()
 {
     if (!confirmLeaveFile())
         return;
-    const QString forbidden
-        = message("It should not include") + QLatin1Char(' ') + QLatin1String(kForbiddenCharacters);
+    const QString forbidden = forbiddenCharactersText(m_app.translator());
     TextInputRequest request;
     request.title = text("Input template name");
     request.label = text("Name") + QLatin1Char(':');
@@ -413,7 +403,7 @@ void TemplatePage::addSet()
     if (!answer || answer->isEmpty())
         return;
     const QString name = *answer;
-    if (hasForbiddenCharacter(name)) {
+    if (hasForbiddenNameCharacter(name)) {
         warn(forbidden);
         return;
     }
