@@ -4,6 +4,7 @@
 #include "shell/IndexLoginPage.h"
 #include "shell/InputWebsiteDialog.h"
 #include "support/AppFixture.h"
+#include "support/PageTesting.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -33,13 +34,6 @@ using namespace vexora;
 using namespace vexora::test;
 
 namespace {
-
-template <class T> T *child(QObject *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 void click(QWidget *page, const char *name)
 {
@@ -168,31 +162,12 @@ protected:
 
     ProjectOptions throughFile(const ProjectOptions &options)
     {
-        QString error;
-        EXPECT_TRUE(SaveOptions(options, optionsFile(), fx.app->optionsContext(), &error))
-            << error.toStdString();
-        return LoadOptions(optionsFile(), fx.app->optionsContext());
+        return throughOptionsFile(options, optionsFile(), fx.app->optionsContext());
     }
 
-    // The lines of Options.ini that differ between two records.
     QStringList fileDifferences(const ProjectOptions &actual, const ProjectOptions &expected)
     {
-        const auto lines = [&](const ProjectOptions &options) {
-            QFile::remove(optionsFile());
-            QString error;
-            EXPECT_TRUE(SaveOptions(options, optionsFile(), fx.app->optionsContext(), &error));
-            return QString::fromUtf8(readFile(optionsFile())).split(QLatin1Char('\n'));
-        };
-        const QStringList a = lines(actual);
-        const QStringList b = lines(expected);
-        QStringList out;
-        for (const QString &line : a)
-            if (!b.contains(line))
-                out.append(QLatin1Char('-') + line);
-        for (const QString &line : b)
-            if (!a.contains(line))
-                out.append(QLatin1Char('+') + line);
-        return out;
+        return optionsFileDifferences(actual, expected, optionsFile(), fx.app->optionsContext());
     }
 
     std::vector<ScriptedDialogs::Message> takeMessages()

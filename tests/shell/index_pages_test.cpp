@@ -7,6 +7,7 @@
 #include "shell/IndexSpiderPage.h"
 #include "shell/IndexTypesPage.h"
 #include "support/AppFixture.h"
+#include "support/PageTesting.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,13 +34,6 @@ using namespace vexora;
 using namespace vexora::test;
 
 namespace {
-
-template <class T> T *child(QObject *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 void click(QWidget *page, const char *name)
 {
@@ -108,32 +102,12 @@ protected:
     // The options as a project keeps them: written to Options.ini and read back.
     ProjectOptions throughFile(const ProjectOptions &options)
     {
-        QString error;
-        EXPECT_TRUE(SaveOptions(options, optionsFile(), fx.app->optionsContext(), &error))
-            << error.toStdString();
-        return LoadOptions(optionsFile(), fx.app->optionsContext());
+        return throughOptionsFile(options, optionsFile(), fx.app->optionsContext());
     }
 
-    // The lines of Options.ini that differ between two records ("-" only in
-    // `actual`, "+" only in `expected`).
     QStringList fileDifferences(const ProjectOptions &actual, const ProjectOptions &expected)
     {
-        const auto lines = [&](const ProjectOptions &options) {
-            QFile::remove(optionsFile()); // no keys left over from the other record
-            QString error;
-            EXPECT_TRUE(SaveOptions(options, optionsFile(), fx.app->optionsContext(), &error));
-            return QString::fromUtf8(readFile(optionsFile())).split(QLatin1Char('\n'));
-        };
-        const QStringList a = lines(actual);
-        const QStringList b = lines(expected);
-        QStringList out;
-        for (const QString &line : a)
-            if (!b.contains(line))
-                out.append(QLatin1Char('-') + line);
-        for (const QString &line : b)
-            if (!a.contains(line))
-                out.append(QLatin1Char('+') + line);
-        return out;
+        return optionsFileDifferences(actual, expected, optionsFile(), fx.app->optionsContext());
     }
 
     AppFixture fx;

@@ -3,6 +3,7 @@
 #include "shell/SearchPage.h"
 #include "shell/TemplatePage.h"
 #include "support/AppFixture.h"
+#include "support/PageTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,13 +32,6 @@ using namespace vexora::test;
 
 namespace {
 
-template <class T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
-
 void click(QWidget *parent, const char *name)
 {
     if (auto *button = child<QAbstractButton>(parent, name))
@@ -64,10 +58,7 @@ QStringList comboTexts(const QComboBox *combo)
 // The options after a save to a real Options.ini and a new load.
 ProjectOptions throughFile(const AppFixture &f, const ProjectOptions &options)
 {
-    const QString file = f.home() + QStringLiteral("/Options.ini");
-    QString error;
-    EXPECT_TRUE(SaveOptions(options, file, f.app->optionsContext(), &error)) << error.toStdString();
-    return LoadOptions(file, f.app->optionsContext());
+    return throughOptionsFile(options, f.home() + QStringLiteral("/Options.ini"), f.app->optionsContext());
 }
 
 // Runs `act` on the modal dialog that the call after it opens.

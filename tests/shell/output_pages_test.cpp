@@ -6,6 +6,7 @@
 #include "shell/OutputTranslatePage.h"
 #include "shell/OutputUploadPage.h"
 #include "support/AppFixture.h"
+#include "support/PageTesting.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractButton>
@@ -33,13 +34,6 @@ using namespace vexora;
 using namespace vexora::test;
 
 namespace {
-
-template <class T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 // Replaces a field's text by typing, as the person would.
 void type(QWidget *parent, const char *name, const QString &text)

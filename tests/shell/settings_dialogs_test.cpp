@@ -3,6 +3,7 @@
 #include "shell/ImportDialog.h"
 #include "shell/QtDialogs.h"
 #include "support/AppFixture.h"
+#include "support/PageTesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,13 +26,6 @@ using namespace vexora;
 using namespace vexora::test;
 
 namespace {
-
-template <class T> T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 void click(QWidget *parent, const char *name)
 {
