@@ -358,16 +358,9 @@ void FilesPage::addEntry()
 
 void FilesPage::deleteEntries()
 {
-    QTableWidget *table = currentList();
-    QList<int> rows;
-    for (const QModelIndex &index : table->selectionModel()->selectedRows())
-        rows.append(index.row());
-    if (rows.isEmpty()) {
-        m_app.dialogs().message(
-            message("No item is selected") + QLatin1Char('!'), MessageIcon::Warning);
+    const QList<int> rows = selectedRowsOrWarn(currentList());
+    if (rows.isEmpty())
         return;
-    }
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
     for (const int row : rows) {
         if (folderMode())
             m_folders.erase(m_folders.begin() + row);

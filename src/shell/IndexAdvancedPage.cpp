@@ -186,15 +186,9 @@ void IndexAdvancedPage::addWebpage()
 
 void IndexAdvancedPage::deleteWebpages()
 {
-    QList<int> rows;
-    for (const QListWidgetItem *item : m_webpages->selectedItems())
-        rows.append(m_webpages->row(item));
-    if (rows.isEmpty()) {
-        m_app.dialogs().message(
-            message("No item is selected") + QLatin1Char('!'), MessageIcon::Warning);
+    const QList<int> rows = selectedRowsOrWarn(m_webpages);
+    if (rows.isEmpty())
         return;
-    }
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
     for (const int row : rows)
         m_webpageNames.removeAt(row);
     showWebpages();

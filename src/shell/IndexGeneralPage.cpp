@@ -179,7 +179,7 @@ void IndexGeneralPage::addWildcardItem()
 
 void IndexGeneralPage::editEntry()
 {
-    const QList<int> rows = selectedRows();
+    const QList<int> rows = selectedRowsOrWarn(m_list);
     if (rows.isEmpty())
         return;
     const int row = rows.back(); // the first selected one
@@ -198,7 +198,7 @@ void IndexGeneralPage::editEntry()
 
 void IndexGeneralPage::deleteEntries()
 {
-    const QList<int> rows = selectedRows();
+    const QList<int> rows = selectedRowsOrWarn(m_list);
     if (rows.isEmpty())
         return;
     for (const int row : rows)
@@ -258,20 +258,6 @@ void IndexGeneralPage::showEntries()
     m_list->clear();
     for (const QByteArray &entry : m_entries)
         m_list->addItem(fromProject(entry));
-}
-
-QList<int> IndexGeneralPage::selectedRows()
-{
-    QList<int> rows;
-    for (const QListWidgetItem *item : m_list->selectedItems())
-        rows.append(m_list->row(item));
-    if (rows.isEmpty()) {
-        m_app.dialogs().message(
-            message("No item is selected") + QLatin1Char('!'), MessageIcon::Warning);
-        return rows;
-    }
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    return rows;
 }
 
 } // namespace vexora

@@ -40,7 +40,6 @@ private:
     void addEntries(const QStringList &texts);
     void showEntries();
     // The selected rows, highest first; empty (after a warning) when none is.
-    QList<int> selectedRows();
 
     QLabel *m_charsetLabel;
     QComboBox *m_charset;

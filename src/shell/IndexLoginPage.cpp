@@ -153,15 +153,9 @@ void IndexLoginPage::addLogin()
 
 void IndexLoginPage::deleteLogins()
 {
-    QList<int> rows;
-    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
-        rows.append(index.row());
-    if (rows.isEmpty()) {
-        m_app.dialogs().message(
-            message("No item is selected") + QLatin1Char('!'), MessageIcon::Warning);
+    const QList<int> rows = selectedRowsOrWarn(m_list);
+    if (rows.isEmpty())
         return;
-    }
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
     for (const int row : rows)
         m_logins.erase(m_logins.begin() + row);
     showLogins();

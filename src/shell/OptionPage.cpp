@@ -2,9 +2,16 @@
 
 #include "app/VexoraApp.h"
 
+#include "app/Dialogs.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QButtonGroup>
 #include <QComboBox>
+
+#include <algorithm>
+#include <functional>
 
 namespace vexora {
 
@@ -56,6 +63,19 @@ void OptionPage::showChoice(QComboBox *box, int index)
 int OptionPage::takeChoice(const QComboBox *box, int loaded)
 {
     return box->currentIndex() >= 0 ? box->currentIndex() : loaded;
+}
+
+QList<int> OptionPage::selectedRowsOrWarn(const QAbstractItemView *list) const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : list->selectionModel()->selectedRows())
+        rows.append(index.row());
+    if (rows.isEmpty()) {
+        m_app.dialogs().message(message("No item is selected") + QLatin1Char('!'), MessageIcon::Warning);
+        return rows;
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    return rows;
 }
 
 QString OptionPage::text(const char *key) const

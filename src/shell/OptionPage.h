@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QWidget>
 
+class QAbstractItemView;
 class QButtonGroup;
 class QComboBox;
 
@@ -50,6 +51,9 @@ protected:
     static int takeChoice(const QButtonGroup *group, int loaded);
     static void showChoice(QComboBox *box, int index);
     static int takeChoice(const QComboBox *box, int loaded);
+    // The selected rows of a list, last first (so they can be removed in this
+    // order); none selected tells the user "No item is selected!".
+    QList<int> selectedRowsOrWarn(const QAbstractItemView *list) const;
     // The text of a key in the interface language, for labels and captions.
     QString text(const char *key) const;
     QString message(const char *key) const;
