@@ -1,14 +1,13 @@
 #include "shell/OptionPage.h"
 
-#include "app/VexoraApp.h"
-
 #include "app/Dialogs.h"
+#include "app/VexoraApp.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QItemSelectionModel>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QItemSelectionModel>
 
 #include <algorithm>
 #include <functional>
