@@ -51,7 +51,11 @@ MainWindow::MainWindow(VexoraApp &app, IndexingController &indexing, QWidget *pa
     restoreBarState();
 
     connect(&app, &VexoraApp::titleChanged, this, &MainWindow::refreshTitle);
-    connect(&app, &VexoraApp::languageChanged, this, &MainWindow::TranslateMenus);
+    // Pages translate themselves when they are made; a switch retranslates them too.
+    connect(&app, &VexoraApp::languageChanged, this, [this] {
+        TranslateMenus();
+        m_view->retranslate();
+    });
     connect(&app.projects(), &ProjectManager::projectListChanged, this, &MainWindow::refreshProjects);
     connect(&app.projects(), &ProjectManager::projectOpened, this, [this] {
         refreshProjects();
@@ -309,7 +313,6 @@ void MainWindow::TranslateMenus()
         columns.append(*column ? m_app.Translate(column, kTitleBuffer) : QString());
     transfers->setHeaderLabels(columns);
     m_indexFiles->retranslate();
-    m_view->retranslate();
     refreshTitle();
 }
 

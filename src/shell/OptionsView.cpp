@@ -72,7 +72,6 @@ void OptionsView::addPage(const char *pageKey, const char *tabKey, OptionPage *p
     m_entries.push_back({pageKey, tabKey, item, page, scroll});
     m_pages.push_back(page);
     connect(page, &OptionPage::modified, this, [this] { m_app.setProjectModified(true); });
-    page->retranslate();
     item->setText(0, m_app.Translate(tabKey ? tabKey : pageKey, kTitleBuffer));
     if (m_entries.size() == 1)
         m_tree->setCurrentItem(item);
