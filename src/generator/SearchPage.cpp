@@ -1,5 +1,6 @@
 #include "generator/SearchPage.h"
 
+#include "generator/ScriptLiteral.h"
 #include "platform/FileSystem.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ QByteArray formTarget(const SearchPageSettings &s)
         return "target=\"_blank\" ";
     case 2:
     case 3:
-        return "target=\"" + s.OutPutTarget + "\" ";
+        return "target=\"" + HtmlAttribute(s.OutPutTarget, CodePage(s.SelCodePage)) + "\" ";
     default:
         return {};
     }

@@ -14,6 +14,7 @@ struct SearchPageSettings
     int OutputWindowType = 0; // 0 same window, 1 new window, 2 frame, 3 inline frame
     QByteArray OutPutTarget; // the frame that shows the results (types 2 and 3)
     int UseDatabaseSearch = 0;
+    int SelCodePage = 0; // row of CharsetTable: the page's character set
 };
 
 // Writes the output folder's search page from the template's: the results'

@@ -1,10 +1,12 @@
 #include "generator/SearchScript.h"
 
+#include "generator/ScriptLiteral.h"
 #include "platform/CharsetTable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QRandomGenerator>
 
 namespace vexora::build {
 
@@ -47,27 +49,27 @@ QByteArrayList readLines(QIODevice &source)
     return lines;
 }
 
-// A value inside a double-quoted literal; PHP would also expand "$".
-QByteArray inDoubleQuotes(QByteArray value, ScriptKind kind)
+// The configuration block is JavaScript, server-side JScript for ASP, or PHP.
+ScriptLiteral literalFor(ScriptKind kind, int selCodePage)
 {
-    value.replace("\\", "\\\\").replace("\"", "\\\"");
-    if (kind == Php)
-        value.replace("$", "\\$");
-    return value;
+    return ScriptLiteral(
+        kind == Php ? ScriptLanguage::Php : ScriptLanguage::JavaScript, selCodePage);
 }
 
-QByteArray inSingleQuotes(QByteArray value)
+// What the options hold in string-literal form ("\\" for a backslash, "\""
+// for a double quote), read back.
+QByteArray fromLiteralForm(QByteArrayView item)
 {
-    return value.replace("\\", "\\\\").replace("'", "\\'");
-}
-
-// The decoration HTML goes into one line: its line breaks, and any lone CR or
-// LF that would end the literal, are dropped.
-QByteArray decoration(QByteArray value, ScriptKind kind)
-{
-    value.replace("\r\n", "");
-    value.replace("\r", "").replace("\n", "");
-    return inDoubleQuotes(value, kind);
+    QByteArray out;
+    out.reserve(item.size());
+    for (qsizetype i = 0; i < item.size(); ++i) {
+        const char c = item[i];
+        if (c == '\\' && i + 1 < item.size()
+            && (item[i + 1] == '\\' || item[i + 1] == '"' || item[i + 1] == '\''))
+            ++i;
+        out.append(item[i]);
+    }
+    return out;
 }
 
 QByteArray colour(int color)
@@ -85,7 +87,13 @@ QByteArray configurationBlock(const SearchScriptSettings &s, ScriptKind kind)
 {
     const QByteArray p = kind == Php ? "$" : "";
     const QByteArray array = kind == Php ? "array" : "new Array";
-    const auto text = [kind](const QByteArray &value) { return inDoubleQuotes(value, kind); };
+    const ScriptLiteral literal = literalFor(kind, s.SelCodePage);
+    // What stands between the quotes of the template.
+    const auto text = [&literal](const QByteArray &value, char quote = '"') {
+        QByteArray inner;
+        literal.appendInner(inner, value, quote);
+        return inner;
+    };
 
     QByteArray b;
     if (kind == Asp)
@@ -159,30 +167,30 @@ QByteArray configurationBlock(const SearchScriptSettings &s, ScriptKind kind)
         const QByteArray className
             = f.NoFormat == 1 && f.SpecifyClass != 0 ? text(f.Class) : QByteArray();
         b += p + kFontArrays[group] + '=' + array + "(\"" + className + "\"," + num(f.NoFormat)
-            + ",'" + num(f.Size) + "','" + inSingleQuotes(f.Face) + "'," + num(f.Shape) + ",'"
+            + ",'" + num(f.Size) + "','" + text(f.Face, '\'') + "'," + num(f.Shape) + ",'"
             + colour(f.Color) + "'," + num(f.Underline) + ");\n";
     }
 
-    b += p + "DecorateBefore=\"" + decoration(s.DecorateBefore, kind)
+    // The decoration HTML stands on one line without its line breaks.
+    b += p + "DecorateBefore=\"" + text(QByteArray(s.DecorateBefore).replace("\r\n", ""))
         + "\"; //Decorate HTML code before search results\n";
-    b += p + "DecorateAfter=\"" + decoration(s.DecorateAfter, kind)
+    b += p + "DecorateAfter=\"" + text(QByteArray(s.DecorateAfter).replace("\r\n", ""))
         + "\"; //Decorate HTML code after search results\n";
     b += p + "AddLinksParameters=\"" + text(s.AddLinksParameters)
         + "\"; //Add parameters to the search result link\n";
-    b += p + "ExcludedSearchWords=" + array + '(' + ConvertExcludedWords(s.ExcludedSearchWords)
-        + ");\n";
+    b += p + "ExcludedSearchWords=" + array + '('
+        + ConvertExcludedWords(s.ExcludedSearchWords, literal) + ");\n";
     if (kind == Php)
-        b += p + "InternetSearchURL=\"" + s.webSearchUrl + "\";\n";
-    // inDoubleQuotes doubles the backslashes of the address as well.
+        b += p + "InternetSearchURL=\"" + text(s.webSearchUrl) + "\";\n";
     const QByteArray root
         = s.IndexSiteNumMode == 0 && s.UseLinksType == 1 ? text(s.ReplaceURL) : QByteArray();
     b += p + "RootReplaceURL=\"" + root + "\";\n\n";
     if (kind == Php && s.UseDatabaseSearch != 0 && s.DatabaseType == 1)
         b += "include(\"config.php\");\n\n";
 
-    b += p + "VXRWebsite=\"" + s.makerWebsite + "\";";
-    b += p + "VXREmail=\"" + s.supportEmail + "\";";
-    b += p + "VXRAuthor=\"" + s.makerName + "\";";
+    b += p + "VXRWebsite=\"" + text(s.makerWebsite) + "\";";
+    b += p + "VXREmail=\"" + text(s.supportEmail) + "\";";
+    b += p + "VXRAuthor=\"" + text(s.makerName) + "\";";
     b += p + "CurScriptType=\"" + typeName(kind) + "\";";
     b += p + "bNoSpace=" + (IsNoSpaceCharset(s.SelCodePage) ? "1" : "0") + ';';
     return b;
@@ -203,9 +211,11 @@ QString secondSourcePath(const SearchScriptSettings &s, ScriptKind kind, const Q
 
 } // namespace
 
-QByteArray ConvertExcludedWords(const QByteArray &list)
+QByteArrayList ExcludedWordItems(const QByteArray &list)
 {
-    QByteArray text = '"' + list + '"';
+    // The items are marked off with zero bytes where the quotes of the literal
+    // list go; an options value holds none of its own.
+    QByteArray text = '\0' + QByteArray(list).replace('\0', QByteArray()) + '\0';
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != ',')
             continue;
@@ -216,12 +226,30 @@ QByteArray ConvertExcludedWords(const QByteArray &list)
             continue;
         // Also at the ends of the list, so that a leading or trailing separator gives
         // an empty item rather than a broken literal.
-        text.insert(i, '"');
+        text.insert(i, '\0');
         ++i;
-        text.insert(i + 1, '"');
+        text.insert(i + 1, '\0');
         ++i;
     }
-    return text;
+    // Marks and items alternate: mark, item, mark, separator, mark, item, ... mark.
+    const QByteArrayList pieces = text.split('\0');
+    QByteArrayList items;
+    for (qsizetype i = 1; i < pieces.size(); i += 2)
+        items.append(pieces[i]);
+    return items;
+}
+
+QByteArray ConvertExcludedWords(const QByteArray &list, const ScriptLiteral &literal)
+{
+    QByteArray out;
+    bool first = true;
+    for (const QByteArray &item : ExcludedWordItems(list)) {
+        if (!first)
+            out.append(',');
+        first = false;
+        literal.append(out, fromLiteralForm(item));
+    }
+    return out;
 }
 
 bool IsNoSpaceCharset(int selCodePage)
@@ -266,7 +294,8 @@ bool WriteSearchScriptFile(QIODevice &output, QIODevice *firstSource, const Sear
         tail += "<%\n";
         if (s.UseDatabaseSearch != 0)
             tail += "   Dim ItemsPerPage\n   ItemsPerPage=" + num(s.OutputItemsPerPage) + '\n';
-        tail += "   Dim InternetSearchURL\n   InternetSearchURL=\"" + s.webSearchUrl + "\"\n";
+        tail += "   Dim InternetSearchURL\n   InternetSearchURL="
+            + ScriptLiteral(ScriptLanguage::VbScript, s.SelCodePage).quoted(s.webSearchUrl) + '\n';
     }
     for (const QByteArray &line : readLines(source))
         tail += line + '\n';
@@ -275,11 +304,30 @@ bool WriteSearchScriptFile(QIODevice &output, QIODevice *firstSource, const Sear
     return true;
 }
 
+QByteArray NewInstallKey()
+{
+    // 31 signs without the look-alikes 0, 1, i, l and o: almost 5 bits each.
+    static constexpr char kSigns[] = "abcdefghjkmnpqrstuvwxyz23456789";
+    static_assert(sizeof(kSigns) - 1 == 31);
+    QByteArray key;
+    QRandomGenerator *random = QRandomGenerator::system();
+    for (int i = 0; i < 24; ++i) {
+        if (i > 0 && i % 4 == 0)
+            key.append('-');
+        key.append(kSigns[random->bounded(int(sizeof(kSigns) - 1))]);
+    }
+    return key;
+}
+
 bool WriteMySqlConfig(
     const QString &outputFolder, const MySqlSettings &s, const BuildReport &report)
 {
-    // The values stand in PHP double-quoted literals, where "$" would be expanded.
-    const auto value = [](const QByteArray &v) { return inDoubleQuotes(v, Php); };
+    const ScriptLiteral literal(ScriptLanguage::Php, s.SelCodePage);
+    const auto value = [&literal](const QByteArray &v) {
+        QByteArray inner;
+        literal.appendInner(inner, v);
+        return inner;
+    };
     QByteArray text = "<?php\n//Settings of mysql database connection\n//The host,user and "
                       "password for MySQL you can get from your host provider, and sometime you "
                       "can get only\n//one database and have a fixed database name, you need to "
@@ -292,6 +340,9 @@ bool WriteMySqlConfig(
         + "\"; // Name of the table Index-Data\n";
     text += "$tablewordname=\"" + value(s.MySQLTableWordList)
         + "\"; // Name of the table Word-List\n";
+    if (!s.installKey.isEmpty())
+        text += "$installkey=\"" + value(s.installKey)
+            + "\"; // What installdb.php asks for in a browser; keep it secret\n";
     text += "?>\n";
     text.replace("\n", "\r\n");
 

@@ -85,16 +85,22 @@ struct SearchScriptSettings
     int DatabaseType = 0; // 0 Access, 1 MySQL
     int SelCodePage = 0; // row of CharsetTable
 
-    // Written as they are into the fixed assignments and the web search lines.
+    // The fixed assignments and the web search lines.
     QByteArray makerWebsite;
     QByteArray supportEmail;
     QByteArray makerName;
     QByteArray webSearchUrl; // ends in "?q=" so that the search words can follow
 };
 
-// The comma-separated list as a list of double-quoted items: «a,b» gives
-// «"a","b"», and a comma between two separating commas is an item itself.
-QByteArray ConvertExcludedWords(const QByteArray &list);
+class ScriptLiteral;
+
+// The items of the comma-separated list: «a,b» gives a and b, and a comma
+// between two separating commas is an item itself («a,,,b» gives a, «,» and b).
+QByteArrayList ExcludedWordItems(const QByteArray &list);
+// The list as literals of the script language joined by commas: «a,b» gives
+// «"a","b"». Each item holds its text in string-literal form («\\» for a
+// backslash, «\"» for a double quote), which is read back before it is written.
+QByteArray ConvertExcludedWords(const QByteArray &list, const ScriptLiteral &literal);
 
 // True for the character sets that write no blanks between words.
 bool IsNoSpaceCharset(int selCodePage);
@@ -115,7 +121,14 @@ struct MySqlSettings
     QByteArray MySQLDatabase;
     QByteArray MySQLTableIndexData;
     QByteArray MySQLTableWordList;
+    int SelCodePage = 0; // row of CharsetTable
+    // The secret installdb.php asks for when it runs in a browser; made anew by
+    // every build (NewInstallKey).
+    QByteArray installKey;
 };
+
+// A random key of 24 letters and digits in groups of four ("k7mq-...").
+QByteArray NewInstallKey();
 
 // Creates (or replaces) "config.php" in outputFolder, readable by its owner
 // only since it holds the database password. Returns false after a message.

@@ -1,5 +1,6 @@
 #include "generator/WebData.h"
 
+#include "generator/ScriptLiteral.h"
 #include "platform/CharsetTable.h"
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
@@ -143,12 +144,18 @@ public:
         char digits[24];
         append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     }
-    // A double-quoted value followed by a comma.
-    void appendQuoted(QByteArrayView value)
+    // A value as a literal of the script language, followed by a comma.
+    void appendLiteral(const ScriptLiteral &literal, QByteArrayView value)
     {
-        append("\"", 1);
-        append(value);
-        append("\",", 2);
+        literal.append(m_buffer, value);
+        append(",", 1);
+    }
+    // The escaped inside of a literal whose quotes the caller writes.
+    void appendInner(const ScriptLiteral &literal, QByteArrayView value)
+    {
+        literal.appendInner(m_buffer, value);
+        if (m_buffer.size() >= kBlock)
+            writeBlock();
     }
     // Writes what is left and closes; false when any write failed.
     bool close()
@@ -232,6 +239,9 @@ bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePa
     const QString &filePath, const Translator &translator, const BuildReport &report)
 {
     const bool php = settings.ScriptType == Php;
+    // ASP reads its data as server-side JScript.
+    const ScriptLiteral literal(
+        php ? ScriptLanguage::Php : ScriptLanguage::JavaScript, settings.SelCodePage);
     WebDataOutput out(filePath);
     if (!out.open()) {
         report.Message(QStringLiteral("Open file %1 for write failure!").arg(filePath));
@@ -273,7 +283,7 @@ bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePa
         [&](const StoredWord &row) {
             if (firstEntry || row.word != previousWord) {
                 out.append(firstEntry ? "\"" : "\",\"");
-                out.append(row.word);
+                out.appendInner(literal, row.word);
                 firstEntry = false;
                 previousWord = row.word;
             }
@@ -313,12 +323,12 @@ bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePa
             }
             out.appendNumber(page.fileId);
             out.append(",", 1);
-            out.appendQuoted(page.fileName);
-            out.appendQuoted(QByteArrayView(date, dateLength));
-            out.appendQuoted(page.title);
-            out.appendQuoted(page.keywords);
-            out.appendQuoted(page.description);
-            out.appendQuoted(settings.OutDescripMeta == 1 ? QByteArrayView() : page.text);
+            out.appendLiteral(literal, page.fileName);
+            out.appendLiteral(literal, QByteArrayView(date, dateLength));
+            out.appendLiteral(literal, page.title);
+            out.appendLiteral(literal, page.keywords);
+            out.appendLiteral(literal, page.description);
+            out.appendLiteral(literal, settings.OutDescripMeta == 1 ? QByteArrayView() : page.text);
             out.appendNumber(page.size);
             out.append(php ? ")," : ");", 2);
             ++recordNumber;

@@ -383,6 +383,11 @@ bool CodePage::isUtf8() const
     return m_tables->info.kind == Kind::Utf8;
 }
 
+bool CodePage::isSingleByte() const
+{
+    return m_tables->info.kind == Kind::SingleByte;
+}
+
 bool CodePage::isEastAsian() const
 {
     return isEastAsianRow(m_row);
@@ -450,6 +455,82 @@ int CodePage::charLength(QByteArrayView text, qsizetype pos) const
         return 2;
     }
     return 1;
+}
+
+int CodePage::wholeCharLength(QByteArrayView text, qsizetype pos) const
+{
+    if (pos < 0 || pos >= text.size())
+        return 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data()) + pos;
+    const qsizetype left = text.size() - pos;
+    const auto between = [](unsigned char b, int low, int high) { return b >= low && b <= high; };
+    switch (m_tables->info.kind) {
+    case Kind::SingleByte:
+        return 1;
+    case Kind::Utf8: {
+        if (p[0] < 0x80)
+            return 1;
+        const int length = utf8SequenceLength(p, left);
+        // Surrogates written as UTF-8 are no characters either.
+        if (length == 1 || (length == 3 && p[0] == 0xED && p[1] >= 0xA0))
+            return 0;
+        return length;
+    }
+    case Kind::DoubleByte:
+        break;
+    }
+    if (!m_tables->lead[p[0]])
+        return 1;
+    if (left < 2)
+        return 0;
+    const unsigned char trail = p[1];
+    switch (m_tables->info.lead) {
+    case LeadRule::ShiftJis:
+        return between(trail, 0x40, 0x7E) || between(trail, 0x80, 0xFC) ? 2 : 0;
+    case LeadRule::Gbk:
+        return between(trail, 0x40, 0x7E) || between(trail, 0x80, 0xFE) ? 2 : 0;
+    case LeadRule::EucJp:
+        if (p[0] == 0x8F)
+            return left >= 3 && between(trail, 0xA1, 0xFE) && between(p[2], 0xA1, 0xFE) ? 3 : 0;
+        return between(trail, 0xA1, 0xFE) ? 2 : 0;
+    case LeadRule::EucKr:
+        return between(trail, 0xA1, 0xFE) ? 2 : 0;
+    case LeadRule::None:
+        break;
+    }
+    return 1;
+}
+
+qsizetype CodePage::wholeCharPrefix(QByteArrayView text, qsizetype maxBytes) const
+{
+    if (maxBytes <= 0)
+        return 0;
+    if (text.size() <= maxBytes)
+        return text.size();
+    const Kind kind = m_tables->info.kind;
+    if (kind == Kind::SingleByte)
+        return maxBytes;
+    if (kind == Kind::Utf8) {
+        // Back to the start of the character that the cut falls into.
+        const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+        qsizetype start = maxBytes;
+        while (start > 0 && start > maxBytes - 4 && (p[start] & 0xC0) == 0x80)
+            --start;
+        return start + charLength(text, start) <= maxBytes ? maxBytes : start;
+    }
+    // A double-byte set can only be read from the start.
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype next = pos + charLength(text, pos);
+        if (next > maxBytes)
+            return pos;
+        pos = next;
+    }
+}
+
+bool CodePage::isStateful() const
+{
+    return std::string_view(iconvName()).starts_with("ISO-2022");
 }
 
 bool CodePage::isPairedChar(QByteArrayView text, qsizetype pos) const

@@ -18,6 +18,8 @@ public:
     int row() const { return m_row; }
     int codePage() const { return m_codePage; }
     bool isUtf8() const;
+    // Every byte is a character of its own.
+    bool isSingleByte() const;
     // Rows of the double-byte Chinese, Japanese and Korean sets.
     bool isEastAsian() const;
 
@@ -33,6 +35,16 @@ public:
     // Length in bytes of the character starting at pos (1 for a single byte, a
     // broken sequence or the last byte of the text).
     int charLength(QByteArrayView text, qsizetype pos) const;
+    // Length of the whole, well-formed character at pos, or 0 where the bytes
+    // are none: a broken, overlong, surrogate or cut-off UTF-8 sequence, a lead
+    // byte of a double-byte set without a valid second byte.
+    int wholeCharLength(QByteArrayView text, qsizetype pos) const;
+    // The length of the longest start of text of at most maxBytes bytes that
+    // does not end inside a character.
+    qsizetype wholeCharPrefix(QByteArrayView text, qsizetype maxBytes) const;
+    // Whether the set changes the meaning of its bytes through escape
+    // sequences (the ISO-2022 sets): its bytes cannot be judged one by one.
+    bool isStateful() const;
     // Whether the character at pos is split into pairs of neighbouring characters
     // when words are formed: in an East Asian set every double-byte character; in
     // a UTF-8 project the characters of the CJK, Kana and Hangul blocks.

@@ -1,3 +1,4 @@
+#include "generator/ScriptLiteral.h"
 #include "generator/SearchScript.h"
 #include "platform/CharsetTable.h"
 #include "support/TempHome.h"
@@ -163,7 +164,7 @@ arrResultInfoFont=new Array("",0,'1','Tahoma',3,'#cc0033',0);
 arrHitTitleFont=new Array("hit",1,'4','Arial',2,'#ff0000',1);
 arrHitTextFont=new Array("",0,'2','Courier New',2,'#563412',0);
 DecorateBefore="<b>"; //Decorate HTML code before search results
-DecorateAfter="</b>"; //Decorate HTML code after search results
+DecorateAfter="<\/b>"; //Decorate HTML code after search results
 AddLinksParameters="?from=search"; //Add parameters to the search result link
 ExcludedSearchWords=new Array("and","or");
 RootReplaceURL="http://www.example.com/";
@@ -214,7 +215,7 @@ arrResultInfoFont=new Array("",0,'1','Tahoma',3,'#cc0033',0);
 arrHitTitleFont=new Array("hit",1,'4','Arial',2,'#ff0000',1);
 arrHitTextFont=new Array("",0,'2','Courier New',2,'#563412',0);
 DecorateBefore="<b>"; //Decorate HTML code before search results
-DecorateAfter="</b>"; //Decorate HTML code after search results
+DecorateAfter="<\/b>"; //Decorate HTML code after search results
 AddLinksParameters="?from=search"; //Add parameters to the search result link
 ExcludedSearchWords=new Array("and","or");
 RootReplaceURL="http://www.example.com/";
@@ -399,7 +400,7 @@ TEST(SearchScriptFile, ValuesCannotEndTheirLiterals)
         s.fonts[FontHitTitle] = { 1, "my\"class", 1, 4, "O'Neil \\ \"x\"", 2, 255, 1 };
         s.DecorateBefore = "<a href=\"$u\">\rline\nend\\";
         s.ReplaceURL = "file:\\\\server\\\"share\"$";
-        // Already in literal form: written as typed.
+        // Items in literal form: read back, then written for the language.
         s.ExcludedSearchWords = "\\\\,\\\",$";
         const QByteArray out = f.generate(s);
         const QByteArray expectedLines[] = {
@@ -409,11 +410,13 @@ TEST(SearchScriptFile, ValuesCannotEndTheirLiterals)
             p + "OutputTarget=\"\\\"\"; //default",
             p + "AddLinksParameters=\"?a=\\\"" + dollar + "b\\\"\"; //Add",
             p + "arrHitTitleFont=" + (php ? "array" : "new Array")
-                + "(\"my\\\"class\",1,'4','O\\'Neil \\\\ \"x\"',2,'#ff0000',1);\r\n",
-            p + "DecorateBefore=\"<a href=\\\"" + dollar + "u\\\">lineend\\\\\"; //Decorate",
+                + "(\"my\\\"class\",1,'4','O\\'Neil \\\\ " + (php ? "\"x\"" : "\\\"x\\\"")
+                + "',2,'#ff0000',1);\r\n",
+            // Only CR LF pairs are dropped; a lone CR or LF is escaped.
+            p + "DecorateBefore=\"<a href=\\\"" + dollar + "u\\\">\\rline\\nend\\\\\"; //Decorate",
             p + "RootReplaceURL=\"file:\\\\\\\\server\\\\\\\"share\\\"" + dollar + "\";\r\n",
-            p + "ExcludedSearchWords=" + (php ? "array" : "new Array")
-                + "(\"\\\\\",\"\\\"\",\"$\");\r\n",
+            p + "ExcludedSearchWords=" + (php ? "array" : "new Array") + "(\"\\\\\",\"\\\"\",\""
+                + dollar + "\");\r\n",
         };
         for (const QByteArray &line : expectedLines)
             EXPECT_TRUE(out.contains("\r\n" + line)) << type << ": " << line.toStdString();
@@ -468,7 +471,7 @@ TEST(ExcludedWords, ConvertsToQuotedItems)
         { "a,,,b", R"("a",",","b")" },
         { "a b,c d", R"("a b","c d")" },
         { " a , b ", R"(" a "," b ")" },
-        { R"(\\,\",')", R"("\\","\"","'")" },
+        { R"(\\,\",')", R"("\\","\"","\'")" },
         { "<,>,,,.,?", R"("<",">",",",".","?")" },
         { "%s,%d", R"("%s","%d")" },
         { ",", R"(",")" },
@@ -480,8 +483,9 @@ TEST(ExcludedWords, ConvertsToQuotedItems)
         { ",a", R"("","a")" },
         { "a,,,,b", R"("a",",","","b")" },
     };
+    const ScriptLiteral js(ScriptLanguage::JavaScript, kUtf8CharsetRow);
     for (const auto &c : cases)
-        EXPECT_EQ(ConvertExcludedWords(c.list), QByteArray(c.converted)) << c.list;
+        EXPECT_EQ(ConvertExcludedWords(c.list, js), QByteArray(c.converted)) << c.list;
 }
 
 TEST(ExcludedWords, EveryCommaPatternGivesWellFormedItems)
@@ -493,7 +497,8 @@ TEST(ExcludedWords, EveryCommaPatternGivesWellFormedItems)
             QByteArray list;
             for (int i = 0; i < length; ++i)
                 list += (bits >> i) & 1 ? ',' : 'w';
-            const QByteArray converted = ConvertExcludedWords(list);
+            const QByteArray converted = ConvertExcludedWords(
+                list, ScriptLiteral(ScriptLanguage::JavaScript, kUtf8CharsetRow));
             EXPECT_TRUE(wellFormed.match(QString::fromLatin1(converted)).hasMatch())
                 << list.toStdString() << " -> " << converted.toStdString();
             // Nothing of the list is lost: only quotes are added.
@@ -515,7 +520,7 @@ TEST(MySqlConfig, WritesTheConnectionSettingsForTheOwnerOnly)
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
             | QFileDevice::ReadOther));
     const MySqlSettings s { "db.local", "web", "pa$s\"w\\d", "VXRWebDataDB", "VXRTableIndexData",
-        "VXRTableWordList" };
+        "VXRTableWordList", kUtf8CharsetRow, "abcd-efgh-jkmn-pqrs-tuvw-xyz2" };
     ASSERT_TRUE(WriteMySqlConfig(dir.file("out"), s, report));
     EXPECT_EQ(test::readFile(path), crlf(R"(<?php
 //Settings of mysql database connection
@@ -528,6 +533,7 @@ $password="pa\$s\"w\\d"; // MySQL password, default: ""
 $databasename="VXRWebDataDB"; // Name of the database
 $tabledataname="VXRTableIndexData"; // Name of the table Index-Data
 $tablewordname="VXRTableWordList"; // Name of the table Word-List
+$installkey="abcd-efgh-jkmn-pqrs-tuvw-xyz2"; // What installdb.php asks for in a browser; keep it secret
 ?>
 )"));
     struct stat info = {};
