@@ -78,6 +78,9 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
     s.script.DatabaseType = s.DatabaseType;
     s.script.OutputWindowType = s.OutputWindowType;
     s.script.OutPutTarget = s.OutPutTarget;
+    s.mySql.SelCodePage = s.webData.SelCodePage;
+    if (s.mySql.installKey.isEmpty())
+        s.mySql.installKey = NewInstallKey();
     if (s.ScriptType == 1 && s.UseDatabaseSearch != 0 && s.DatabaseType == 0) {
         // The ASP engine that reads an Access file cannot be made here: build the
         // one that reads webdata.asp, which works on every ASP server.
@@ -181,6 +184,7 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
     page.OutputWindowType = s.OutputWindowType;
     page.OutPutTarget = s.OutPutTarget;
     page.UseDatabaseSearch = s.UseDatabaseSearch;
+    page.SelCodePage = s.webData.SelCodePage;
     RewriteSearchPage(page, templatePage, output + pageName, report);
     files << pageName;
     const QByteArray charset = charsetRow(s.webData.SelCodePage).name;

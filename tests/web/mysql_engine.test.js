@@ -30,10 +30,12 @@ after(async () => {
   if (db) await db.stop();
 });
 
-function build(options) {
+const KEY = 'abcd-efgh-jkmn-pqrs-tuvw-xyz2';
+
+function build(options, mysql) {
   const dir = tempDir('mysql');
   buildEngine(dir, 'PHP', pages, { UseDatabaseSearch: 1, DatabaseType: 1,
-    mysql: { host: `localhost:${db.socket}`, ...TABLES }, ...options });
+    mysql: { host: `localhost:${db.socket}`, installKey: KEY, ...TABLES, ...(mysql || {}) }, ...options });
   return dir;
 }
 
@@ -52,7 +54,7 @@ const titles = (page) => page.$$eval('.vxr-item .vxr-title', (els) => els.map((e
 const tableCounts = () => db.sql('SELECT (SELECT COUNT(*) FROM VXRWebDataDB.`Vxr Pages``x`), (SELECT COUNT(*) FROM VXRWebDataDB.VxrWords)').trim();
 
 describe('installdb.php', () => {
-  test('the page asks first, then loads webdata.php into the tables', async () => {
+  test('the page asks for the key of config.php, then loads webdata.php into the tables', async () => {
     const dir = build({});
     assert.ok(fs.existsSync(path.join(dir, 'readme.txt')));
     assert.doesNotMatch(fs.readFileSync(path.join(dir, 'search.php'), 'utf8'), /webdata\.php/);
@@ -60,6 +62,15 @@ describe('installdb.php', () => {
     const page = await browser.newPage();
     await page.goto(server.url + 'installdb.php');
     assert.throws(() => tableCounts());
+    // A plain POST, or one with a wrong key, does nothing.
+    const plain = await page.request.post(server.url + 'installdb.php', { form: { install: '1' } });
+    assert.doesNotMatch(await plain.text(), /Installed/);
+    await page.fill('input[name=key]', 'wrong-key-wrong-key-wrong');
+    await Promise.all([page.waitForNavigation(), page.click('button[name=install]')]);
+    assert.match(await page.textContent('body'), /The install key is wrong/);
+    assert.throws(() => tableCounts());
+    // The key as the owner copies it, in capitals and with blanks, is taken.
+    await page.fill('input[name=key]', ' ' + KEY.toUpperCase().replace(/-/g, ' ') + ' ');
     await Promise.all([page.waitForNavigation(), page.click('button[name=install]')]);
     assert.match(await page.textContent('body'), new RegExp(`Installed ${pages.length} pages`));
     const [files, rows] = tableCounts().split('\t').map(Number);
@@ -68,7 +79,26 @@ describe('installdb.php', () => {
     // Again from the command line: the tables are replaced, not added to.
     execFileSync('php', ['installdb.php'], { cwd: dir });
     assert.equal(tableCounts(), `${files}\t${rows}`);
+    // Without webdata.php beside it, nothing is touched.
+    fs.renameSync(path.join(dir, 'webdata.php'), path.join(dir, 'webdata.off'));
+    assert.throws(() => execFileSync('php', ['installdb.php'], { cwd: dir, stdio: 'pipe' }),
+      (error) => /webdata\.php is missing/.test(error.stdout.toString()));
+    assert.equal(tableCounts(), `${files}\t${rows}`);
     assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal)/);
+    await page.close();
+  });
+
+  test('without a key in config.php it installs only from the command line and shows no paths', async () => {
+    const dir = build({}, { installKey: '', database: 'VxrNoKey' });
+    const server = await serve(dir);
+    const page = await browser.newPage();
+    const answer = await page.request.post(server.url + 'installdb.php', { form: { install: '1', key: '' } });
+    const body = await answer.text();
+    assert.match(body, /only from the command line/);
+    assert.doesNotMatch(body, new RegExp(dir.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')));
+    assert.throws(() => db.sql('SELECT COUNT(*) FROM VxrNoKey.VxrWords'));
+    execFileSync('php', ['installdb.php'], { cwd: dir });
+    assert.equal(db.sql('SELECT COUNT(*) > 0 FROM VxrNoKey.VxrWords').trim(), '1');
     await page.close();
   });
 });
