@@ -3,7 +3,7 @@
 -- Raise user_version with every change, so that a later release can upgrade
 -- an older index (the program refuses a version newer than its own).
 
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 -- One row per indexed page. Texts are bytes in the project's character set;
 -- the program cuts FileName, Title, Keywords and Description to 255 bytes and

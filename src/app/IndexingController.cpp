@@ -93,6 +93,7 @@ FolderIndexSettings folderSettings(const ProjectOptions &o, const GlobalSettings
     s.RestrictNumOfIndexFiles = o.RestrictNumOfIndexFiles;
     s.NumOfRestrictIndexFiles = o.NumOfRestrictIndexFiles;
     s.IndexStrategy = o.IndexStrategy;
+    s.followLinksOutside = o.FollowLinksOutsideFolder == 1;
 
     s.pageText = pageTextSettings(o, g);
     s.words = wordSettings(o);
@@ -200,6 +201,7 @@ bool IndexingController::resetDatabase(const char *failureFormat)
 
 bool IndexingController::openDatabase()
 {
+    m_database.setCharacterSet(m_app.options().SelCodePage);
     QString error;
     if (m_database.OpenIndexDatabase(databasePath(), &error))
         return true;
@@ -242,11 +244,18 @@ bool IndexingController::StartIndexing(bool reIndexAll)
                 m_app.Translate("Please input websites or folders in the \"Files\" page first."));
         return false;
     }
+    const int schema = fs::exists(database) ? IndexSchemaVersion(database) : 0;
     if (!fs::exists(database)) {
         m_reIndexAll = true;
         resetDatabase("Copy file '%1' to '%2' failure! \n%3");
+    } else if (schema > 0 && schema < kIndexSchemaVersion) {
+        // An index of an earlier version keeps its texts in another form.
+        m_app.log().OutputLog(m_app.Translate(
+            "The index was made by an earlier version: every page is indexed again."));
+        m_reIndexAll = true;
+        resetDatabase("Overwrite file '%2' with '%1' failure! \n%3");
     } else if (m_indexKind == 0
-               || (options.IndexSiteNumMode == 0 && options.IndexedOneFolderUrl != options.OneFolderUrl)) {
+        || (options.IndexSiteNumMode == 0 && options.IndexedOneFolderUrl != options.OneFolderUrl)) {
         // A website crawl always starts from an empty index.
         m_reIndexAll = true;
         resetDatabase("Overwrite file '%2' with '%1' failure! \n%3");

@@ -146,6 +146,7 @@ void visitOptions(Visitor &v, Options &o, const OptionsContext &context)
         v.text(numbered("IndexWebsitesURL", n), entry.address, {}, Text::Url);
         v.text(numbered("IndexWebsitesReplaceURL", n), entry.replaceAddress, {});
     });
+    v.number("FollowLinksOutsideFolder", o.FollowLinksOutsideFolder, 0);
 
     v.section("Index Advanced");
     v.number("AutoBuildSearch", o.AutoBuildSearch, 1);

@@ -134,6 +134,8 @@ struct ProjectOptions
     QByteArray ReplaceURL;
     std::vector<INDEXFOLDERSNODE> IndexFolders;
     std::vector<INDEXWEBSITESNODE> IndexWebsites;
+    // 1: symbolic links below an indexed folder are followed wherever they lead.
+    int FollowLinksOutsideFolder = 0;
 
     // Index Advanced
     int AutoBuildSearch = 0;

@@ -6,10 +6,11 @@
 #include <QFile>
 
 #include <algorithm>
-#include <thread>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -30,17 +31,43 @@ QString pathText(const QByteArray &path)
     return QFile::decodeName(path);
 }
 
+struct FolderEntry
+{
+    QByteArray path;
+    QByteArray outsideTarget; // a link out of the indexed folder: where it leads
+    bool operator<(const FolderEntry &other) const { return path < other.path; }
+};
+
 struct FolderEntries
 {
     std::vector<FolderFile> files;
-    std::vector<QByteArray> folders;
+    std::vector<FolderEntry> folders;
 };
+
+// Where a symbolic link leads when that is outside root (a real path without
+// a trailing "/"); empty for a link inside, a broken link and any other entry.
+QByteArray linkOutside(const QByteArray &path, const QByteArray &root)
+{
+    struct stat info;
+    if (root.isEmpty() || ::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return {};
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QByteArray target(resolved);
+    std::free(resolved);
+    if (target == root || target.startsWith(root + '/') || root == "/")
+        return {};
+    return target;
+}
 
 // The entries of a folder, files and sub-folders apart, each in name order so
 // that a run lists its pages the same way every time. A link counts as what it
-// points to. Everything that is not a folder is a file here, broken links and
-// special files too: the indexer reports those when their type is listed.
-bool listFolder(const QByteArray &folder, FolderEntries &entries, int *error)
+// points to, and is marked when it leads out of root. Everything that is not a
+// folder is a file here, broken links and special files too: the indexer
+// reports those when their type is listed.
+bool listFolder(
+    const QByteArray &folder, const QByteArray &root, FolderEntries &entries, int *error)
 {
     DIR *dir = ::opendir(folder.constData());
     if (!dir) {
@@ -56,12 +83,12 @@ bool listFolder(const QByteArray &folder, FolderEntries &entries, int *error)
         const bool found = ::stat(full.constData(), &info) == 0;
         const int statError = found ? 0 : errno;
         if (found && S_ISDIR(info.st_mode)) {
-            entries.folders.push_back(full);
+            entries.folders.push_back({ full, linkOutside(full, root) });
         } else if (found) {
-            entries.files.push_back({full, 0, S_ISREG(info.st_mode), qint64(info.st_size),
-                                     qint64(info.st_mtime)});
+            entries.files.push_back({ full, 0, S_ISREG(info.st_mode), qint64(info.st_size),
+                qint64(info.st_mtime), linkOutside(full, root) });
         } else if (::lstat(full.constData(), &info) == 0) {
-            entries.files.push_back({full, statError});
+            entries.files.push_back({ full, statError, false, 0, 0, {} });
         }
     }
     ::closedir(dir);
@@ -90,6 +117,14 @@ QByteArray FolderUrl(const QByteArray &fullPath, const QByteArray &folder, bool 
         result.replace(folder, url);
     }
     result.replace('\\', '/');
+    // A relative address whose first part holds a colon would be read as a
+    // scheme ("javascript:x.html"): it is written as "./javascript:x.html".
+    if (singleFolder || url.isEmpty()) {
+        const qsizetype colon = result.indexOf(':');
+        const qsizetype slash = result.indexOf('/');
+        if (colon >= 0 && (slash < 0 || colon < slash))
+            result.prepend("./");
+    }
     return result;
 }
 
@@ -151,13 +186,13 @@ void CIndexFolderThread::walk()
         Q_EMIT ErrorText(error);
 
     if (m_settings.IndexSiteNumMode == 0) {
-        m_folder = withTrailingSlash(m_settings.folder);
+        startFolder(m_settings.folder);
         IndexFolderTree(m_folder);
     } else {
         for (const auto &[folder, url] : m_settings.folders) {
             if (m_stopRequested.load())
                 break;
-            m_folder = withTrailingSlash(folder);
+            startFolder(folder);
             m_url = url;
             m_folderFilesCounted = 0;
             // An entry inside an earlier one is walked again under its own address.
@@ -166,6 +201,25 @@ void CIndexFolderThread::walk()
                 break;
         }
     }
+}
+
+void CIndexFolderThread::startFolder(const QByteArray &folder)
+{
+    m_folder = withTrailingSlash(folder);
+    m_root.clear();
+    if (m_settings.followLinksOutside)
+        return;
+    // The folder itself may be a link: what it leads to is the indexed folder.
+    if (char *resolved = ::realpath(m_folder.constData(), nullptr)) {
+        m_root = resolved;
+        std::free(resolved);
+    }
+}
+
+void CIndexFolderThread::reportLinkOut(const QByteArray &path, const QByteArray &target)
+{
+    Q_EMIT ErrorText(QStringLiteral("%1: a link to %2, outside the indexed folder; skipped")
+                         .arg(pathText(path), pathText(target)));
 }
 
 bool CIndexFolderThread::IsOnNoIndexList(const QByteArray &path) const
@@ -189,7 +243,7 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFolderTree(QByteArray path)
     FolderEntries entries;
     int error = 0;
     if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || !listFolder(path, entries, &error)) {
+        || !listFolder(path, m_root, entries, &error)) {
         Q_EMIT Message(QStringLiteral("The path %1 is not exist!").arg(pathText(path)));
         return Walk::Limit;
     }
@@ -200,12 +254,17 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFolderTree(QByteArray path)
     const Walk files = IndexFilesInFolder(path, entries.files);
     if (files == Walk::Stop)
         return Walk::Stop;
-    for (const QByteArray &folder : entries.folders) {
+    for (const FolderEntry &folder : entries.folders) {
         if (m_stopRequested.load())
             return Walk::Stop;
         if (atFolderLimit())
             return Walk::Limit;
-        if (IndexFolderTree(folder) == Walk::Stop)
+        if (!folder.outsideTarget.isEmpty()) {
+            if (!IsOnNoIndexList(withTrailingSlash(folder.path)))
+                reportLinkOut(folder.path, folder.outsideTarget);
+            continue;
+        }
+        if (IndexFolderTree(folder.path) == Walk::Stop)
             return Walk::Stop;
     }
     return Walk::Go;
@@ -244,6 +303,10 @@ void CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
     Q_EMIT OutputText(path);
 
     const QByteArray url = FolderUrl(fullPath, m_folder, m_settings.IndexSiteNumMode == 0, m_url);
+    if (!file.outsideTarget.isEmpty()) {
+        reportLinkOut(fullPath, file.outsideTarget);
+        return;
+    }
     if (file.statError != 0) {
         // A broken link, or removed since the folder was listed.
         Q_EMIT ErrorText(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(file.statError))));

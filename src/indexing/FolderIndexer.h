@@ -41,6 +41,9 @@ struct FolderIndexSettings
     int NumOfRestrictIndexFiles = 10;
     int IndexStrategy = 0;
     bool reIndexAll = false;
+    // Symbolic links are followed only to targets inside the indexed folder
+    // unless this is set; a link out is reported and skipped.
+    bool followLinksOutside = false;
     PageTextSettings pageText;
     WordSettings words;
     // Pages stored per transaction: a run that is killed keeps all but the last few.
@@ -55,6 +58,7 @@ struct FolderFile
     bool regular = false;
     qint64 size = 0;
     qint64 modified = 0; // seconds since the epoch
+    QByteArray outsideTarget; // a link out of the indexed folder: where it leads
 };
 
 // Turns a file below an indexed folder into the address it is stored under: in
@@ -119,6 +123,8 @@ private:
     Walk IndexFolderTree(QByteArray path);
     Walk IndexFilesInFolder(const QByteArray &path, const std::vector<FolderFile> &files);
     void indexFile(const FolderFile &file, DocumentType type);
+    void startFolder(const QByteArray &folder);
+    void reportLinkOut(const QByteArray &path, const QByteArray &target);
     bool IsOnNoIndexList(const QByteArray &path) const;
     bool atFolderLimit() const;
     void commitIfDue(bool force);
@@ -133,6 +139,7 @@ private:
     const QString m_indexingLine; // the line logged before every file
     QByteArray m_folder; // the current folder of the list, with a trailing "/"
     QByteArray m_url;    // its web address (list mode)
+    QByteArray m_root; // the folder's real path, which links must stay in; empty: anywhere
     int m_filesCounted = 0;
     int m_folderFilesCounted = 0;
     int m_uncommitted = 0;

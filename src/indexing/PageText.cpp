@@ -14,12 +14,15 @@ namespace {
 
 enum ScanState { Text = 0, InTag = 1, InTitle = 2, InScript = 3, InStyle = 4 };
 
-const char kEscapedBackslash[] = " \\\\"; // a space and two backslashes
-const char kEscapedApostrophe[] = " \\'"; // a space, a backslash and an apostrophe
-
 bool isWhitespace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Control characters show as nothing useful: they are read as blanks.
+bool isBlank(char c)
+{
+    return (uchar(c) < 0x20 || c == 0x7F) && c != '\0';
 }
 
 // Appends one space unless the text is empty or already ends in whitespace.
@@ -38,28 +41,31 @@ bool startsWithAt(QByteArrayView text, qsizetype pos, const char (&word)[N])
            && std::memcmp(text.data() + pos, word, size_t(len)) == 0;
 }
 
-// Backslashes doubled, double quotes and dollar signs blanked: safe inside a
-// double-quoted literal of JavaScript, ASP and PHP.
-void escapeField(QByteArray &field)
+// Double quotes and dollar signs are blanked in stored fields, and control
+// characters too. The texts are otherwise kept as the page wrote them: the
+// builder writes each one through the escaping writer of its language.
+void blankField(QByteArray &field)
 {
-    field.replace("\\", kEscapedBackslash);
-    field.replace('$', ' ');
-    field.replace('"', ' ');
+    for (char &c : field) {
+        if (c == '$' || c == '"' || isBlank(c))
+            c = ' ';
+    }
 }
 
-// A double-byte character cut after its first byte would swallow the closing
-// quote of the script literal. A last byte in the lead-byte range may as well
-// end a whole character, so the characters are counted from the start.
-void appendLeadByteGuard(QByteArray &field, const CodePage &codePage)
+// The ">" that ends a meta tag: a ">" inside a double-quoted value is text of
+// the value. When the quotes do not pair up, the first ">" ends the tag; an
+// unclosed tag runs to the end of the source.
+qsizetype metaTagEnd(const QByteArray &source, qsizetype from)
 {
-    if (field.isEmpty() || !codePage.isLeadByte(uchar(field.back())))
-        return;
-    // Stops on the last byte only when no character before it takes it in.
-    qsizetype pos = 0;
-    while (pos < field.size() - 1)
-        pos += std::max(1, codePage.charLength(field, pos));
-    if (pos == field.size() - 1)
-        field += "   ";
+    bool quoted = false;
+    for (qsizetype i = from; i < source.size(); ++i) {
+        if (source[i] == '"')
+            quoted = !quoted;
+        else if (source[i] == '>' && !quoted)
+            return i;
+    }
+    const qsizetype first = source.indexOf('>', from);
+    return first < 0 ? source.size() : first;
 }
 
 bool isConvertedExtension(const QString &extension)
@@ -334,10 +340,7 @@ void PageText::scanHtml(const QByteArray &source, ExtractedPage &page, bool &rob
                 }
             }
             if (i + 3 < n && startsWithAt(lower, i, "meta")) {
-                // An unclosed meta tag runs to the end of the source.
-                qsizetype close = source.indexOf('>', i + 4);
-                if (close < 0)
-                    close = n;
+                qsizetype close = metaTagEnd(source, i + 4);
                 applyMetaTag(QByteArrayView(source).sliced(i + 4, close - i - 4), page, robots);
                 p = close + 1;
                 continue;
@@ -348,7 +351,7 @@ void PageText::scanHtml(const QByteArray &source, ExtractedPage &page, bool &rob
 
         QByteArray *target
             = state == InTitle ? &page.title : (state == Text ? &page.bodyText : nullptr);
-        if (isWhitespace(c) || startsWithAt(source, p, "&nbsp;")) {
+        if (isWhitespace(c) || isBlank(c) || startsWithAt(source, p, "&nbsp;")) {
             if (target)
                 appendSpace(*target);
             p += c == '&' ? 6 : 1;
@@ -361,12 +364,7 @@ void PageText::scanHtml(const QByteArray &source, ExtractedPage &page, bool &rob
         ++p;
         if (c == '"' || c == '$' || !target)
             continue;
-        if (c == '\\')
-            *target += kEscapedBackslash;
-        else if (c == '\'')
-            *target += kEscapedApostrophe;
-        else
-            *target += c;
+        *target += c;
     }
 }
 
@@ -389,26 +387,16 @@ bool PageText::ParsePage(const QByteArray &source, DocumentType type,
         text.replace('\n', ' ');
         text.replace('\t', ' ');
         text.replace("   ", " ");
-        text.replace("\\", kEscapedBackslash);
-        text.replace('$', ' ');
-        text.replace('"', ' ');
-        text.replace("'", kEscapedApostrophe);
+        blankField(text);
         page.bodyText = std::move(text);
     }
 
-    escapeField(page.title);
-    escapeField(page.keywords);
-    escapeField(page.description);
-    if (m_settings.ScriptType == 2)
-        page.linkDescription.replace("'", "\\'");
+    blankField(page.title);
+    blankField(page.keywords);
+    blankField(page.description);
 
     if (page.title.isEmpty())
         page.title = defaultTitle;
-    else
-        appendLeadByteGuard(page.title, m_codePage);
-    appendLeadByteGuard(page.bodyText, m_codePage);
-    appendLeadByteGuard(page.keywords, m_codePage);
-    appendLeadByteGuard(page.description, m_codePage);
 
     if (robots) {
         page = ExtractedPage();
@@ -526,10 +514,8 @@ bool DocumentReader::ReadDocumentText(const QString &path, DocumentType type, in
         m_pageText.CutBeforeBody(text);
 
     for (QByteArray *field :
-        { &properties.docTitle, &properties.docKeywords, &properties.docDescription }) {
-        escapeField(*field);
-        appendLeadByteGuard(*field, m_pageText.codePage());
-    }
+        { &properties.docTitle, &properties.docKeywords, &properties.docDescription })
+        blankField(*field);
     return true;
 }
 

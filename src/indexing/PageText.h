@@ -45,7 +45,9 @@ struct PageTextSettings
     QString TempDir; // where converted PDF text is written
 };
 
-// The fields of one page, already escaped for a double-quoted script literal.
+// The fields of one page as the page wrote them, with double quotes, dollar
+// signs and control characters blanked and whitespace folded. They are not
+// escaped: the builder writes them through the writer of each language.
 struct ExtractedPage
 {
     QByteArray title;

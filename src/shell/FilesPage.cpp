@@ -80,6 +80,7 @@ FilesPage::FilesPage(VexoraApp &app, QWidget *parent)
     , m_linksType(new QButtonGroup(this))
     , m_replacePath(new QCheckBox(this))
     , m_replaceUrl(new QLineEdit(this))
+    , m_followLinksOutside(new QCheckBox(this))
     , m_sitesMode(new QButtonGroup(this))
     , m_lists(new QStackedWidget(this))
     , m_websiteList(newList(this, "IndexWebsites"))
@@ -108,6 +109,7 @@ FilesPage::FilesPage(VexoraApp &app, QWidget *parent)
     m_website->setObjectName(QStringLiteral("WebsiteButton"));
     m_replacePath->setObjectName(QStringLiteral("CheckReplacePath"));
     m_replaceUrl->setObjectName(QStringLiteral("ReplaceURL"));
+    m_followLinksOutside->setObjectName(QStringLiteral("FollowLinksOutsideFolder"));
     m_lists->setObjectName(QStringLiteral("SiteLists"));
     m_lists->addWidget(m_websiteList);
     m_lists->addWidget(m_folderList);
@@ -147,6 +149,7 @@ FilesPage::FilesPage(VexoraApp &app, QWidget *parent)
     layout->addLayout(fieldRow);
     layout->addLayout(linksRow);
     layout->addLayout(replaceRow);
+    layout->addWidget(m_followLinksOutside);
     layout->addSpacing(8);
     layout->addWidget(m_multipleSites);
     layout->addLayout(modeRow);
@@ -180,6 +183,7 @@ FilesPage::FilesPage(VexoraApp &app, QWidget *parent)
         markModified();
     });
     connect(m_replaceUrl, &QLineEdit::textEdited, this, &FilesPage::markModified);
+    connect(m_followLinksOutside, &QCheckBox::toggled, this, &FilesPage::markModified);
     for (QTableWidget *table : { m_websiteList, m_folderList })
         connect(table, &QTableWidget::cellChanged, this,
             [this, table](int row, int column) { cellEdited(table, row, column); });
@@ -212,6 +216,7 @@ void FilesPage::load(const ProjectOptions &options)
     showChoice(m_linksType, options.UseLinksType);
     m_replacePath->setChecked(options.CheckReplacePath != 0);
     m_replaceUrl->setText(fromProject(options.ReplaceURL));
+    m_followLinksOutside->setChecked(options.FollowLinksOutsideFolder == 1);
     m_loadedSitesMode = options.MultipleSitesMode;
     showChoice(m_sitesMode, options.MultipleSitesMode);
     m_websites = options.IndexWebsites;
@@ -230,6 +235,7 @@ void FilesPage::apply(ProjectOptions &options)
     options.UseLinksType = takeChoice(m_linksType, m_loadedLinksType);
     options.CheckReplacePath = m_replacePath->isChecked() ? 1 : 0;
     options.ReplaceURL = toProject(m_replaceUrl->text().trimmed());
+    options.FollowLinksOutsideFolder = m_followLinksOutside->isChecked() ? 1 : 0;
     options.MultipleSitesMode = takeChoice(m_sitesMode, m_loadedSitesMode);
     options.IndexWebsites = m_websites;
     options.IndexFolders = m_folders;
@@ -252,6 +258,8 @@ void FilesPage::retranslate()
     m_relativeLinks->setText(text("Output relative search result links"));
     m_absoluteLinks->setText(text("Output absolute search result links"));
     m_replacePath->setText(text("Replace root path of search result links with:"));
+    m_followLinksOutside->setText(
+        text("Follow symbolic links that lead outside the indexed folders"));
     m_websitesMode->setText(text("Multiple websites"));
     m_foldersMode->setText(text("Multiple folders"));
     m_websiteList->setHorizontalHeaderLabels({ text("Website"), text("Corresponding Website") });

@@ -66,6 +66,7 @@ private:
     QButtonGroup *m_linksType;
     QCheckBox *m_replacePath;
     QLineEdit *m_replaceUrl;
+    QCheckBox *m_followLinksOutside;
     QRadioButton *m_websitesMode;
     QRadioButton *m_foldersMode;
     QButtonGroup *m_sitesMode;

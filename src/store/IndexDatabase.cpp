@@ -122,16 +122,19 @@ bool syncFile(const QString &path)
     return ::fsync(file.handle()) == 0;
 }
 
-QByteArray cutBody(const QByteArray &text)
-{
-    return text.size() > kMaxBodyText ? text.left(kMaxBodyText) : text;
-}
-
 } // namespace
 
-QByteArray cutShortText(const QByteArray &text)
+QByteArray cutShortText(const QByteArray &text, const CodePage &codePage)
 {
-    return text.size() > kMaxShortText ? text.left(kMaxShortText - 1) : text;
+    return text.size() > kMaxShortText
+        ? text.left(codePage.wholeCharPrefix(text, kMaxShortText - 1))
+        : text;
+}
+
+QByteArray cutBodyText(const QByteArray &text, const CodePage &codePage)
+{
+    return text.size() > kMaxBodyText ? text.left(codePage.wholeCharPrefix(text, kMaxBodyText))
+                                      : text;
 }
 
 QByteArray joinLinks(const QList<QByteArray> &links)
@@ -202,6 +205,22 @@ bool IndexDatabase::reportOpenFailure(const char *format, const QString &detail,
     return false;
 }
 
+int IndexSchemaVersion(const QString &path)
+{
+    QString detail;
+    sqlite3 *db = openFile(path, SQLITE_OPEN_READONLY, &detail);
+    if (!db)
+        return 0;
+    int version = 0;
+    {
+        SqliteStatement statement;
+        if (statement.prepare(db, "PRAGMA user_version", &detail) && statement.step() == SQLITE_ROW)
+            version = int(statement.int64(0));
+    }
+    sqlite3_close(db);
+    return version;
+}
+
 bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
 {
     CloseIndexDatabase();
@@ -239,12 +258,15 @@ bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
     if (!version.prepare(m_db, "PRAGMA user_version", &detail) || version.step() != SQLITE_ROW)
         return reportOpenFailure(recordsetFailure, lastError(m_db), error);
     const qint64 schema = version.int64(0);
+    if (schema > 0 && schema < kIndexSchemaVersion)
+        return reportOpenFailure(recordsetFailure,
+            QStringLiteral("The index was made by an earlier version of this program. "
+                           "Index the pages again to use it."),
+            error);
     if (schema != kIndexSchemaVersion)
         return reportOpenFailure(recordsetFailure,
-            QStringLiteral("The index has schema version %1, this program "
-                           "reads version %2.")
-                .arg(schema)
-                .arg(kIndexSchemaVersion),
+            QStringLiteral("The index has schema version %1, this program reads version %2.")
+                .arg(QString::number(schema), QString::number(kIndexSchemaVersion)),
             error);
     // A write-ahead log makes the batches of an indexing run cheap and keeps
     // the file whole when the program is killed; the larger page cache keeps
@@ -380,7 +402,7 @@ PageLookup IndexDatabase::FindPageRecord(
     SqliteStatement &find = m_statements->findPage;
     find.reset();
     // Stored URLs are cut, so a long URL is looked up by its stored form.
-    find.bind(1, cutShortText(url));
+    find.bind(1, cutShortText(url, m_codePage));
     const int rc = find.step();
     if (rc == SQLITE_DONE)
         return {};
@@ -432,16 +454,16 @@ bool IndexDatabase::StorePage(
 
     SqliteStatement &row = update ? m_statements->updatePage : m_statements->insertPage;
     row.reset();
-    row.bind(1, cutShortText(page.url));
+    row.bind(1, cutShortText(page.url, m_codePage));
     const QByteArray time = formatStoredTime(page.lastModified);
     if (time.isEmpty())
         row.bindNull(2);
     else
         row.bind(2, time);
-    row.bind(3, cutShortText(page.title));
-    row.bind(4, cutShortText(page.keywords));
-    row.bind(5, cutShortText(page.description));
-    row.bind(6, cutBody(page.text));
+    row.bind(3, cutShortText(page.title, m_codePage));
+    row.bind(4, cutShortText(page.keywords, m_codePage));
+    row.bind(5, cutShortText(page.description, m_codePage));
+    row.bind(6, cutBodyText(page.text, m_codePage));
     row.bind(7, qint64(page.size));
     row.bind(8, joinLinks(page.links));
     row.bind(9, qint64(page.visited));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CharsetTable.h"
+#include "platform/CodePage.h"
 #include "store/IndexedPageData.h"
 
 #include <QByteArray>
@@ -25,12 +27,14 @@ inline constexpr char kIndexSchemaFile[] = "IndexData.sql";
 inline constexpr char kCompactTempFile[] = "IndexDataVXR123.db";
 // Beside the database after a clean close: the file's size and time then.
 inline constexpr char kClosedMarkSuffix[] = "-closed";
-// PRAGMA user_version of the schema this program writes.
-inline constexpr int kIndexSchemaVersion = 1;
+// PRAGMA user_version of the schema this program writes. Version 1 kept texts
+// with backslashes and apostrophes escaped; version 2 keeps them as written.
+inline constexpr int kIndexSchemaVersion = 2;
 
-// Field limits: longer short texts keep their first 254 bytes (255 stays
-// whole), the body its first 400000; words of 50 bytes or more are not
-// stored, and counts are capped at 32000.
+// Field limits: longer short texts keep at most their first 254 bytes (255
+// stays whole), the body at most its first 400000, cut where a character of
+// the project's set ends; words of 50 bytes or more are not stored, and counts
+// are capped at 32000.
 inline constexpr int kMaxShortText = 255;
 inline constexpr int kMaxBodyText = 400000;
 inline constexpr int kMaxWordBytes = 49;
@@ -96,6 +100,10 @@ public:
     void CloseIndexDatabase();
     bool isOpen() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }
+    // The project's character set (a row of CharsetTable): texts that are too
+    // long are cut where its characters end.
+    void setCharacterSet(int selCodePage) { m_codePage = CodePage(selCodePage); }
+    const CodePage &codePage() const { return m_codePage; }
 
     // Around a run that fills an empty index: the sorted word index is dropped
     // and made again from all rows at the end (also by Close, and by the next
@@ -146,6 +154,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    CodePage m_codePage { kWesternCharsetRow };
     std::unique_ptr<Statements> m_statements;
     bool m_trackingVisits = false;
     std::vector<qint64> m_visited; // FileIDs visited in this run
@@ -169,7 +178,11 @@ bool ReplaceWithTemplate(const QString &templatePath, const QString &databasePat
 QByteArray joinLinks(const QList<QByteArray> &links);
 QList<QByteArray> splitLinks(const QByteArray &column);
 
-// A short text as it is stored and looked up.
-QByteArray cutShortText(const QByteArray &text);
+// A short text and the body text as they are stored and looked up.
+QByteArray cutShortText(const QByteArray &text, const CodePage &codePage);
+QByteArray cutBodyText(const QByteArray &text, const CodePage &codePage);
+
+// The schema version of the index at path; 0 when it cannot be read.
+int IndexSchemaVersion(const QString &path);
 
 } // namespace vexora

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 
@@ -141,6 +142,28 @@ TEST_F(FolderProject, ADamagedDatabaseIsReportedAndReplaced)
     EXPECT_EQ(pages().size(), 3u);
     ASSERT_EQ(f.dialogs.messages.size(), 1u);
     EXPECT_TRUE(f.dialogs.messages[0].text.startsWith("Connect to database")) << f.dialogs.messages[0].text.toStdString();
+}
+
+TEST_F(FolderProject, AnIndexOfAnEarlierVersionIsMadeAgain)
+{
+    EXPECT_EQ(run(), 3);
+    // The earlier version kept its texts escaped; an unchanged file must be read again.
+    touch("index.html", 1700000000);
+    EXPECT_EQ(run(), 3);
+    write("index.html", "<title>Bob's page</title>");
+    touch("index.html", 1700000000);
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(controller->databasePath()).constData(), &raw),
+            SQLITE_OK);
+        sqlite3_exec(raw, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    EXPECT_EQ(run(), 3);
+    EXPECT_EQ(pages().at("index.html").title, "Bob's page");
+    EXPECT_TRUE(f.app->log().text().contains(
+        "The index was made by an earlier version: every page is indexed again."));
+    EXPECT_TRUE(f.dialogs.messages.empty());
 }
 
 TEST_F(FolderProject, NothingToIndexIsAMessageAndNoRun)

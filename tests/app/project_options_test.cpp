@@ -212,7 +212,7 @@ TEST(ProjectOptionsFile, SavedBytesKeepOrderAndEncodings)
         "ReplaceURL=http://www.example.com/\nIndexFoldersNodeNum=2\n"
         "IndexFoldersFolder1=/srv/a\nIndexFoldersUrl1=http://a.example/\n"
         "IndexFoldersFolder2=/srv/b\nIndexFoldersUrl2=http://b.example/\n"
-        "IndexWebsitesNodeNum=0\n[Index Advanced]\n",
+        "IndexWebsitesNodeNum=0\nFollowLinksOutsideFolder=0\n[Index Advanced]\n",
         "\nDefaultWebpagesItemNum=6\nDefaultWebpages0=index.htm\n",
         "\nIndexLoginNodeNum=2\nIndexLoginWebsite1=http://a.example/\nIndexLoginUser1=bob\n"
         "IndexLoginPassword1=SmG+CQws\nIndexLoginWebsite2=http://b.example/\n"

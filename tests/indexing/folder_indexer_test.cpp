@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 
 using namespace vexora;
 using namespace vexora::index::indexfolder;
@@ -213,8 +215,12 @@ TEST(FolderUrlTest, SingleAndListMode)
         // What is left after the folder loses its leading blanks and separators.
         { "/srv/site/ \\/a.htm", "/srv/site/", true, "", "a.htm" },
         { "/srv/site/a b\\c.htm", "/srv/site/", true, "", "a b/c.htm" },
-        // The folder is removed only in its exact letter case.
-        { "C:\\Site\\a.htm", "C:\\site\\", true, "", "C:/Site/a.htm" },
+        // The folder is removed only in its exact letter case; what is left is
+        // relative, so its colon must not make it a scheme.
+        { "C:\\Site\\a.htm", "C:\\site\\", true, "", "./C:/Site/a.htm" },
+        { "/srv/site/javascript:x=1;y.htm", "/srv/site/", true, "", "./javascript:x=1;y.htm" },
+        { "/srv/site/d/javascript:y.htm", "/srv/site/", true, "", "d/javascript:y.htm" },
+        { "/srv/b/mailto:x.htm", "/srv/b/", false, "", "./mailto:x.htm" },
         { "C:\\site\\docs\\a.htm", "C:\\site\\", false, "http://www.example.com/",
             "http://www.example.com/docs/a.htm" },
         { "/srv/b/x/y.htm", "/srv/b/", false, "http://b.example.com/sub/",
@@ -531,7 +537,9 @@ TEST_F(FolderIndexerTest, BadFilesFailAloneAndTheRunGoesOn)
         { path(QStringLiteral("a b.htm")), "a b.htm", "Blank", false },
         { path(QStringLiteral("line\nbreak.htm")), "line\nbreak.htm", "Newline", false },
         { path(QStringLiteral("z_last.htm")), "z_last.htm", "Last", false },
-        { path(deep + QStringLiteral("deep.htm")), cutShortText((deep + QStringLiteral("deep.htm")).toUtf8()),
+        { path(deep + QStringLiteral("deep.htm")),
+            cutShortText(
+                (deep + QStringLiteral("deep.htm")).toUtf8(), CodePage(kWesternCharsetRow)),
             "Deep", false },
         { path(QStringLiteral("loop/x.htm")), "loop/x.htm", "X", false },
         { path(QStringLiteral("broken.htm")), "broken.htm", nullptr, true },
@@ -569,3 +577,44 @@ TEST_F(FolderIndexerTest, BadFilesFailAloneAndTheRunGoesOn)
 }
 
 } // namespace
+
+TEST_F(FolderIndexerTest, LinksAreFollowedOnlyInsideTheIndexedFolder)
+{
+    write(QStringLiteral("inside.htm"), "<title>Inside</title>");
+    dir.write(QStringLiteral("outside/secret.htm"), "<title>Secret</title>root:x:0:0");
+    ASSERT_EQ(::symlink("inside.htm", bytes(QStringLiteral("alias.htm")).constData()), 0);
+    ASSERT_EQ(::symlink("../outside/secret.htm", bytes(QStringLiteral("out.htm")).constData()), 0);
+    ASSERT_EQ(::symlink("../outside", bytes(QStringLiteral("outdir")).constData()), 0);
+    // The folder itself may be reached through a link.
+    const QString viaLink = dir.file(QStringLiteral("site-link"));
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(site).constData(), QFile::encodeName(viaLink).constData()), 0);
+    const QString secret
+        = QFileInfo(dir.file(QStringLiteral("outside/secret.htm"))).canonicalFilePath();
+    const QString outside = QFileInfo(dir.file(QStringLiteral("outside"))).canonicalFilePath();
+
+    for (const bool allowed : { false, true }) {
+        SCOPED_TRACE(allowed ? "outside allowed" : "inside only");
+        freshDatabase();
+        FolderIndexSettings s = settings();
+        s.folder = QFile::encodeName(viaLink);
+        s.followLinksOutside = allowed;
+        const Result r = run(s);
+        std::set<QByteArray> stored;
+        for (const auto &[url, page] : pages())
+            stored.insert(url);
+        if (allowed) {
+            EXPECT_EQ(stored,
+                (std::set<QByteArray> {
+                    "alias.htm", "inside.htm", "out.htm", "outdir/secret.htm" }));
+            EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(u'\n').toStdString();
+        } else {
+            EXPECT_EQ(stored, (std::set<QByteArray> { "alias.htm", "inside.htm" }));
+            EXPECT_EQ(r.errors,
+                QStringList({ viaLink + "/out.htm: a link to " + secret
+                        + ", outside the indexed folder; skipped",
+                    viaLink + "/outdir: a link to " + outside
+                        + ", outside the indexed folder; skipped" }));
+        }
+    }
+}

@@ -99,10 +99,15 @@ TEST(PageTextParse, HtmlScan)
         { "nbsp is whitespace", "<p>x&nbsp;&nbsp;y", "dflt", "x y" },
         { "other entities stay", "<p>a &amp; b &lt;", "dflt", "a &amp; b &lt;" },
         { "quot entity dropped", "<p>a&quot;b&QUOT;", "dflt", "ab&QUOT;" },
-        { "escapes in body", "<p>it's a\\b \"q\" $5", "dflt", "it \\'s a \\\\b q 5" },
+        // Only double quotes and dollar signs go; the builder escapes the rest.
+        { "body as written", "<p>it's a\\b \"q\" $5", "dflt", "it's a\\b q 5" },
+        { "control characters are blanks",
+            "<p>a\x01\x02"
+            "b\x7f<title>x\x1b"
+            "y</title>",
+            "x y", "a b " },
         { "text before first tag lost", "lost text>kept", "dflt", "kept" },
-        { "backslash in title escaped twice", "<title>a\\b</title>", "a  \\\\ \\\\b", "" },
-        { "apostrophe in title, its backslash doubled", "<title>it's</title>", "it  \\\\'s", "" },
+        { "title as written", "<title>Bob's page \\ end</title>", "Bob's page \\ end", "" },
         { "tags inside title stay", "<title>abc <b>defghi", "abc <b>defghi", "" },
         { "only first title counts", "<title>A</title><title>B</title>", "A", "B " },
         { "script and style hidden", "<p>a<script>if (a>b) x='<b>'</script>b<STYLE>p{}</Style >c",
@@ -117,7 +122,11 @@ TEST(PageTextParse, HtmlScan)
         { "single-quoted content unread", "<META NAME=\"Keywords\" CONTENT='a, b'>", "dflt", "" },
         { "last meta wins, apostrophes blanked",
             "<meta name=keywords content=\"one\"><meta name=keywords content=\"Bob's \\x\">",
-            "dflt", "", "Bob s  \\\\x" },
+            "dflt", "", "Bob s \\x" },
+        { "quoted > inside meta content", "<meta name=\"description\" content=\"a > b\"><p>x",
+            "dflt", "x", "", "a > b" },
+        { "unpaired quotes: the first > ends the meta tag",
+            "<meta name=\"description\" content=\"a>b<br>c", "dflt", "c", "", "" },
         { "unreadable content clears keywords",
             "<meta name=keywords content=\"k\"><meta name=keywords content=k2>", "dflt", "" },
         { "link description unchanged", "<meta name=linkdescription content=\"Bob's $\">", "dflt",
@@ -168,7 +177,7 @@ TEST(PageTextParse, TextDocumentsAndOtherTypes)
     ExtractedPage page;
     EXPECT_TRUE(pt.ParsePage("a\r\nb\tc    d\\e \"q\" $1 it's <b>", TextDocument, "t\\1", page));
     // Three spaces fold once, left to right: four become two.
-    EXPECT_EQ(show(page.bodyText), "a  b c  d \\\\e  q   1 it \\'s <b>");
+    EXPECT_EQ(show(page.bodyText), "a  b c  d\\e  q   1 it's <b>");
     EXPECT_EQ(show(page.title), "t\\1"); // the default title is not escaped
 
     EXPECT_TRUE(pt.ParsePage("<title>x</title>", MediaFile, "movie.avi", page));
@@ -177,46 +186,6 @@ TEST(PageTextParse, TextDocumentsAndOtherTypes)
 
     EXPECT_FALSE(pt.ParsePage("", HtmlPage, "empty", page));
     EXPECT_EQ(show(page.title), "empty");
-}
-
-TEST(PageTextParse, LinkDescriptionEscapedForPhpOnly)
-{
-    const QByteArray source = "<meta name=linkdescription content=\"Bob's\">";
-    for (int script : { 0, 1, 2 }) {
-        PageTextSettings s;
-        s.ScriptType = script;
-        ExtractedPage page;
-        PageText(s).ParsePage(source, HtmlPage, "d", page);
-        EXPECT_EQ(show(page.linkDescription), script == 2 ? "Bob\\'s" : "Bob's") << script;
-    }
-}
-
-TEST(PageTextParse, LeadByteAtTheEndGetsThreeSpaces)
-{
-    struct Case
-    {
-        int row;
-        QByteArray body;
-        const char *expected;
-    };
-    for (const Case &c : std::vector<Case> { { kShiftJisRow, "abc\x82", "abc\x82   " },
-             { kShiftJisRow, "abc", "abc" },
-             // Whole characters whose second byte is also in the lead-byte range.
-             { kShiftJisRow, "\x82\x82", "\x82\x82" },
-             { kShiftJisRow, "a\x82\x82\x82", "a\x82\x82\x82   " },
-             { kGb2312Row, "\xC6\xBB\xB9\xFB\xD4\xB0", "\xC6\xBB\xB9\xFB\xD4\xB0" },
-             { kUtf8CharsetRow, "abc\xC3", "abc\xC3   " }, // invalid UTF-8 cut in a character
-             { kUtf8CharsetRow, "abc\xC3\xA9", "abc\xC3\xA9" },
-             { kWesternRow, "abc\xC3", "abc\xC3" } }) {
-        ExtractedPage page;
-        PageText(settingsFor(c.row)).ParsePage(c.body, TextDocument, "d", page);
-        EXPECT_EQ(show(page.bodyText), c.expected) << c.row << " " << show(c.body);
-    }
-    ExtractedPage page;
-    PageText(settingsFor(kUtf8CharsetRow))
-        .ParsePage("<title>\xFF\xFE\xC3</title><p>\xC3\xA9t\xC3\xA9 \xE2\x82", HtmlPage, "d", page);
-    EXPECT_EQ(show(page.title), "\xFF\xFE\xC3   ");
-    EXPECT_EQ(show(page.bodyText), "\xC3\xA9t\xC3\xA9 \xE2\x82");
 }
 
 TEST(PageTextMeta, ParseMetaTag)
@@ -469,7 +438,7 @@ TEST_F(DocumentReaderTest, PdfThroughTheConverter)
     EXPECT_EQ(converter.calls[0], "pdftotext " + pdf + " " + textFile);
     EXPECT_EQ(converter.calls[1], "pdfinfo " + pdf);
     EXPECT_EQ(show(text), "pdf text");
-    EXPECT_EQ(show(props.docTitle), "It's  A \\\\B ");
+    EXPECT_EQ(show(props.docTitle), "It's  A\\B ");
     EXPECT_EQ(show(props.docKeywords), "k 1");
     EXPECT_EQ(show(props.docDescription), "");
 

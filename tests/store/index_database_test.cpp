@@ -262,6 +262,47 @@ TEST_F(IndexDatabaseTest, CutsLongFieldsAndSkipsOverlongWords)
         (QList<QByteArray> { "400000", "400000" }));
 }
 
+TEST_F(IndexDatabaseTest, CutsFallWhereCharactersOfTheProjectsSetEnd)
+{
+    struct Case
+    {
+        const char *name;
+        int row;
+        QByteArray title;
+        int stored;
+    };
+    const QByteArray a253(253, 'a');
+    const Case cases[] = {
+        { "utf-8, 255 bytes stay whole", 31, a253 + "\xC3\xA9", 255 },
+        { "utf-8, a character across 254", 31, a253 + "\xC3\xA9x", 253 },
+        { "utf-8, four bytes across 254", 31, QByteArray(251, 'a') + "\xF0\x9F\x98\x80x", 251 },
+        // Shift_JIS: the second byte of this character is "\".
+        { "shift_jis across 254", 27, a253 + "\x95\x5Cx", 253 },
+        { "shift_jis ending at 254", 27, QByteArray(252, 'a') + "\x95\x5Cxy", 254 },
+        { "western, any byte", 16, a253 + "\xC3\xA9x", 254 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.setCharacterSet(c.row);
+        CIndexedPageData p = page(c.name, t1);
+        p.title = c.title;
+        // A character of two bytes across the end of the body.
+        p.text = QByteArray(kMaxBodyText - 1, 'x') + (c.row == 27 ? "\x95\x5C" : "\xC3\xA9");
+        store(p);
+    }
+    db.CloseIndexDatabase();
+    RawDb raw(dbPath);
+    for (const Case &c : cases) {
+        const QByteArray where = " FROM IndexData WHERE FileName = '" + QByteArray(c.name) + "'";
+        EXPECT_EQ(raw.value(("SELECT length(CAST(Title AS BLOB))" + where).constData()),
+            QByteArray::number(c.stored))
+            << c.name;
+        EXPECT_EQ(raw.value(("SELECT length(CAST(Text AS BLOB))" + where).constData()),
+            QByteArray::number(c.row == 16 ? kMaxBodyText : kMaxBodyText - 1))
+            << c.name;
+    }
+}
+
 TEST_F(IndexDatabaseTest, WordRowsKeepTheirLimits)
 {
     std::vector<IndexedWord> words;

@@ -296,13 +296,6 @@ function vxrAverageLength()
     return vxrAveragePageLength;
 }
 
-// The display form of a stored text: the indexer writes a blank in front
-// of each apostrophe and backslash it escapes.
-function vxrCleanText(text)
-{
-    return text.replace(/ ([\\'])/g, "$1");
-}
-
 // ---------------------------------------------------------------------------
 // Matching and ranking.
 
@@ -324,7 +317,7 @@ function vxrFieldText(record, field)
 function vxrCountWords(text, s)
 {
     var counts = {};
-    var words = vxrWords(vxrCleanText(text), s.noSpace);
+    var words = vxrWords(text, s.noSpace);
     for (var i = 0; i < words.length; i++) {
         var w = s.caseSensitive ? words[i] : words[i].toLowerCase();
         counts["w" + w] = (counts["w" + w] || 0) + 1;
@@ -338,7 +331,7 @@ function vxrHasPhrase(texts, phrase, s)
     if (phrase.length == 0)
         return false;
     for (var t = 0; t < texts.length; t++) {
-        var words = vxrWords(vxrCleanText(texts[t]), s.noSpace);
+        var words = vxrWords(texts[t], s.noSpace);
         for (var i = 0; i + phrase.length <= words.length; i++) {
             var k = 0;
             while (k < phrase.length) {
@@ -609,7 +602,7 @@ function vxrEntityStart(text, position)
 // At most maxChars characters of the text around its first hit.
 function vxrExcerpt(record, q, s)
 {
-    var text = vxrCleanText(record[6].length > 0 ? record[6] : record[5]);
+    var text = record[6].length > 0 ? record[6] : record[5];
     var max = s.maxChars;
     if (text.length <= max)
         return { text: text, before: false, after: false };
@@ -674,13 +667,25 @@ function vxrLinkUrl(record, s)
     return url;
 }
 
+// Results link only to web, file and relative addresses: an address of any
+// other scheme (javascript:, data:, ...) is shown as text and never followed.
+// Browsers drop tabs and line breaks and leading controls and blanks first.
+function vxrIsSafeLink(url)
+{
+    var bare = String(url).replace(/[\t\n\r]/g, "").replace(/^[\u0000-\u0020]+/, "");
+    var scheme = /^([A-Za-z][A-Za-z0-9+.\-]*):/.exec(bare);
+    return !scheme || /^(https?|file)$/i.test(scheme[1]);
+}
+
 function vxrResultItem(hit, number, q, s)
 {
     var record = hit.record;
     var url = vxrLinkUrl(record, s);
     var target = s.linkTarget != "" ? ' target="' + vxrEscapeHtml(s.linkTarget) + '"' : "";
-    var link = '<a href="' + vxrEscapeHtml(url) + '"' + target;
-    var title = vxrCleanText(record[3]);
+    var safe = vxrIsSafeLink(url);
+    var link = safe ? '<a href="' + vxrEscapeHtml(url) + '"' + target : "<span";
+    var linkEnd = safe ? "</a>" : "</span>";
+    var title = record[3];
     if (title.replace(/\s+/g, "") == "")
         title = record[1];
     var out = '<li class="vxr-item">';
@@ -689,7 +694,7 @@ function vxrResultItem(hit, number, q, s)
         if (s.numbered)
             out += '<span class="vxr-number">' + number + '.</span> ';
         out += link + ' class="vxr-link">' + vxrFontOpen(s.titleFont, "span", "vxr-title")
-            + vxrHighlight(title, q, s, s.hitTitleFont) + "</span></a></h2>";
+            + vxrHighlight(title, q, s, s.hitTitleFont) + "</span>" + linkEnd + "</h2>";
     } else if (s.numbered) {
         out += '<span class="vxr-number">' + number + ".</span> ";
     }
@@ -703,7 +708,7 @@ function vxrResultItem(hit, number, q, s)
     if (s.showUrl) {
         var shown = vxrEscapeHtml(url);
         out += vxrFontOpen(s.urlFont, "p", "vxr-url")
-            + (s.showTitle ? shown : link + ' class="vxr-link">' + shown + "</a>") + "</p>";
+            + (s.showTitle ? shown : link + ' class="vxr-link">' + shown + linkEnd) + "</p>";
     }
     if (s.showInfo) {
         var info = [];
@@ -910,12 +915,10 @@ function VxrDbFileIds()
     return ids.join(",");
 }
 
-// The database keeps the texts as the indexer escaped them for string
-// literals; the web data file gives them unescaped.
 function VxrDbAddFile(fileId, name, date, title, keywords, description, text, size)
 {
     var plain = function (value) {
-        return String(value === null || typeof value == "undefined" ? "" : value).replace(/\\(.)/g, "$1");
+        return String(value === null || typeof value == "undefined" ? "" : value);
     };
     arrFiles[arrFiles.length] = [parseInt(String(fileId), 10), plain(name), String(date), plain(title),
         plain(keywords), plain(description), plain(text), parseInt(String(size), 10) || 0];

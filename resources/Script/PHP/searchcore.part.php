@@ -270,13 +270,6 @@ function vxr_average_length()
     return count($files) > 0 ? $total / count($files) : 1;
 }
 
-//The display form of a stored text: the indexer writes a blank and a backslash in front of
-//each apostrophe and a blank in front of each backslash it escapes.
-function vxr_clean_text($text)
-{
-    return str_replace(array(" \\'", " \\"), array("'", "\\"), $text);
-}
-
 function vxr_field_text($record, $field)
 {
     if ($field >= 1 && $field <= 3)
@@ -289,7 +282,7 @@ function vxr_field_text($record, $field)
 function vxr_count_words($text, $s)
 {
     $counts = array();
-    foreach (vxr_words(vxr_clean_text($text), $s['noSpace']) as $word) {
+    foreach (vxr_words($text, $s['noSpace']) as $word) {
         $w = $s['caseSensitive'] ? $word : vxr_lower($word);
         $counts[$w] = (isset($counts[$w]) ? $counts[$w] : 0) + 1;
     }
@@ -302,7 +295,7 @@ function vxr_has_phrase($texts, $phrase, $s)
     if ($n == 0)
         return false;
     foreach ($texts as $text) {
-        $words = vxr_words(vxr_clean_text($text), $s['noSpace']);
+        $words = vxr_words($text, $s['noSpace']);
         for ($i = 0; $i + $n <= count($words); $i++) {
             $k = 0;
             while ($k < $n && ($s['caseSensitive'] ? $words[$i + $k] : vxr_lower($words[$i + $k])) === $phrase[$k])
@@ -554,7 +547,7 @@ function vxr_cut_back($text, $position, $start)
 //At most maxChars characters of the text around its first hit.
 function vxr_excerpt($record, $q, $s)
 {
-    $text = vxr_clean_text(strlen($record[6]) > 0 ? $record[6] : $record[5]);
+    $text = strlen($record[6]) > 0 ? $record[6] : $record[5];
     $max = $s['maxChars'];
     if (preg_match('//u', $text) && function_exists('mb_strlen')) {
         //Characters, not bytes: widen the byte budget by the text's bytes per character.
@@ -620,13 +613,26 @@ function vxr_link_url($record, $s)
     return $url;
 }
 
+//Results link only to web, file and relative addresses: an address of any other scheme
+//(javascript:, data:, ...) is shown as text and never followed. Browsers drop tabs and line
+//breaks and leading controls and blanks first.
+function vxr_is_safe_link($url)
+{
+    $bare = ltrim(str_replace(array("\t", "\n", "\r"), '', (string)$url), "\x00..\x20");
+    if (!preg_match('/^([A-Za-z][A-Za-z0-9+.\-]*):/', $bare, $match))
+        return true;
+    return preg_match('/^(https?|file)$/i', $match[1]) == 1;
+}
+
 function vxr_result_item($hit, $number, $q, $s)
 {
     $record = $hit['record'];
     $url = vxr_link_url($record, $s);
     $target = $s['linkTarget'] != '' ? ' target="' . vxr_escape_html($s['linkTarget']) . '"' : '';
-    $link = '<a href="' . vxr_escape_html($url) . '"' . $target;
-    $title = vxr_clean_text($record[3]);
+    $safe = vxr_is_safe_link($url);
+    $link = $safe ? '<a href="' . vxr_escape_html($url) . '"' . $target : '<span';
+    $linkEnd = $safe ? '</a>' : '</span>';
+    $title = $record[3];
     if (trim($title) == '')
         $title = $record[1];
     $out = '<li class="vxr-item">';
@@ -635,7 +641,7 @@ function vxr_result_item($hit, $number, $q, $s)
         if ($s['numbered'])
             $out .= '<span class="vxr-number">' . $number . '.</span> ';
         $out .= $link . ' class="vxr-link">' . vxr_font_open($s['titleFont'], 'span', 'vxr-title')
-            . vxr_highlight($title, $q, $s, $s['hitTitleFont']) . '</span></a></h2>';
+            . vxr_highlight($title, $q, $s, $s['hitTitleFont']) . '</span>' . $linkEnd . '</h2>';
     } elseif ($s['numbered']) {
         $out .= '<span class="vxr-number">' . $number . '.</span> ';
     }
@@ -648,7 +654,7 @@ function vxr_result_item($hit, $number, $q, $s)
     if ($s['showUrl']) {
         $shown = vxr_escape_html($url);
         $out .= vxr_font_open($s['urlFont'], 'p', 'vxr-url')
-            . ($s['showTitle'] ? $shown : $link . ' class="vxr-link">' . $shown . '</a>') . '</p>';
+            . ($s['showTitle'] ? $shown : $link . ' class="vxr-link">' . $shown . $linkEnd) . '</p>';
     }
     if ($s['showInfo']) {
         $info = array();

@@ -158,12 +158,21 @@ function splitWords(text, excluded, noSpace) {
   return words;
 }
 
+// Texts are stored as the page wrote them, without double quotes and dollar signs.
 function storedText(v) {
-  return String(v || '').replace(/\\/g, ' \\\\').replace(/'/g, " \\'").replace(/["$]/g, '');
+  return String(v || '').replace(/["$]/g, '');
 }
 
 function storedField(v) {
-  return String(v || '').replace(/\\/g, ' \\\\').replace(/["$]/g, ' ');
+  return String(v || '').replace(/["$]/g, ' ');
+}
+
+// A value as the build writes it: a JavaScript or PHP double-quoted literal.
+function literal(value, php) {
+  const text = String(value);
+  if (php) return '"' + text.replace(/[\\"$]/g, '\\$&').replace(/\n/g, '\\n').replace(/\r/g, '\\r') + '"';
+  return JSON.stringify(text).replace(/'/g, "\\'").replace(/<\//g, '<\\/').replace(/<!/g, '\\x3C!')
+    .replace(/\u2028/g, '\\u2028').replace(/\u2029/g, '\\u2029');
 }
 
 function pageNameWord(url) {
@@ -208,17 +217,17 @@ function indexPages(pages, options) {
 }
 
 function webData(type, index, stripText) {
-  const entries = index.words.map(([w, list]) => w + list.map(([id, n]) => `,${id},${n}`).join(''));
   const php = type.name === 'PHP';
+  const entries = index.words.map(([w, list]) => literal(w + list.map(([id, n]) => `,${id},${n}`).join(''), php));
   let out = '';
   if (type.name === 'JS') out += 'arrHitInfo=new Array(';
   if (type.name === 'ASP') out += '<% @language=vbscript codepage=65001%><script LANGUAGE="JavaScript" RUNAT="Server">arrHitInfo=new Array(';
   if (php) out += '<?php $arrHitInfo=array(';
-  out += entries.length ? '"' + entries.join('","') : '';
-  out += php ? '"); $arrFiles=array(' : '"); arrFiles=new Array();';
+  out += entries.join(',');
+  out += php ? '); $arrFiles=array(' : '); arrFiles=new Array();';
   index.files.forEach((f, n) => {
     out += php ? 'array(' : `arrFiles[${n}]=new Array(`;
-    out += `${f.id},"${f.name}","${f.date}","${f.title}","${f.keywords}","${f.description}","${stripText ? '' : f.text}",${f.size}`;
+    out += [f.id, ...[f.name, f.date, f.title, f.keywords, f.description, stripText ? '' : f.text].map((v) => literal(v, php)), f.size].join(',');
     out += php ? '),' : ');';
   });
   if (type.name === 'ASP') out += '</script>';
@@ -336,6 +345,7 @@ function buildEngine(dir, typeName, pages, overrides) {
       + `$databasename="${m.database}"; // Name of the database\n`
       + `$tabledataname="${m.tableData}"; // Name of the table Index-Data\n`
       + `$tablewordname="${m.tableWord}"; // Name of the table Word-List\n`
+      + (m.installKey ? `$installkey="${m.installKey}"; // What installdb.php asks for in a browser; keep it secret\n` : '')
       + '?>\n'));
   }
   const index = indexPages(pages, options);
