@@ -165,10 +165,10 @@ bool BuildController::StartBuild()
 void BuildController::onBuildingFinished(const QStringList &createdFiles)
 {
     m_completed = true;
-    m_app.log().OutputLog(QStringLiteral("\r\n%1 - %2 %3\r\n")
-                                  .arg(m_app.Translate("Building Finished"))
-                                  .arg(createdFiles.size())
-                                  .arg(m_app.Translate("file(s) have been created")));
+    m_app.log().OutputLog(
+        QStringLiteral("\r\n%1 - %2 %3\r\n")
+            .arg(m_app.Translate("Building Finished"), QString::number(createdFiles.size()),
+                m_app.Translate("file(s) have been created")));
     Q_EMIT buildingFinished(createdFiles);
 }
 

@@ -404,10 +404,10 @@ void IndexingController::onIndexingFinished(int filesIndexed)
     report.message = [this](const QString &text) { m_app.dialogs().message(text); };
     m_database.RemoveUnvisitedAndCompact(options.AutoCompressDB == 1, m_app.translator(), report);
     m_indexingIdle = 1;
-    m_app.log().OutputLog(QStringLiteral("\r\n%1 -  %2 %3\r\n")
-                                  .arg(m_app.Translate("Indexing finished"))
-                                  .arg(filesIndexed)
-                                  .arg(m_app.Translate("file(s) have been indexed")));
+    m_app.log().OutputLog(
+        QStringLiteral("\r\n%1 -  %2 %3\r\n")
+            .arg(m_app.Translate("Indexing finished"), QString::number(filesIndexed),
+                m_app.Translate("file(s) have been indexed")));
     Q_EMIT indexingFinished(filesIndexed);
 
     if (options.AutoBuildSearch) {

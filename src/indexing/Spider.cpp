@@ -686,9 +686,9 @@ bool CSpiderThread::FetchPage()
     if (status <= 0)
         return false;
     if (status != 200) {
-        m_host.errorLine(QStringLiteral("Get page %1 failure! HTTP Status Code: %2 Error")
-                             .arg(QStringLiteral("\"%1\"").arg(QString::fromUtf8(pageAddress())))
-                             .arg(status));
+        // One arg() call: a "%2" in the address must stay text.
+        m_host.errorLine(QStringLiteral("Get page \"%1\" failure! HTTP Status Code: %2 Error")
+                             .arg(QString::fromUtf8(pageAddress()), QString::number(status)));
         return false;
     }
 

@@ -457,16 +457,17 @@ TEST_F(SpiderTest, FollowsRedirectsAndKeepsTheFinalAddress)
 TEST_F(SpiderTest, AnErrorStatusIsReportedAndTheUrlFails)
 {
     server.setResponse("/broken", 500, "oops", { { "Content-Type", "text/html" } });
-    for (const QByteArray &target : { QByteArray("/missing"), QByteArray("/broken") }) {
+    // An address with "%2e" in it is text of the line, not a place for the status.
+    for (const QByteArray &target :
+        { QByteArray("/missing"), QByteArray("/broken"), QByteArray("/a%2e%1b%2e") }) {
         SCOPED_TRACE(target.constData());
-        const int status = target == "/missing" ? 404 : 500;
+        const int status = target == "/broken" ? 500 : 404;
         const Outcome outcome = fetch(url(target));
         EXPECT_TRUE(outcome.ended);
         EXPECT_TRUE(outcome.failed(url(target)));
         EXPECT_EQ(outcome.errors,
-            QStringList { QStringLiteral("Get page \"%1\" failure! HTTP Status Code: %2 Error")
-                              .arg(QString::fromUtf8(url(target)))
-                              .arg(status) });
+            QStringList { "Get page \"" + QString::fromUtf8(url(target))
+                + "\" failure! HTTP Status Code: " + QString::number(status) + " Error" });
     }
 }
 
