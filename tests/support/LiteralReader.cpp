@@ -39,14 +39,24 @@ QByteArray LiteralReader::wholeCharacters(const QByteArray &text) const
     return out;
 }
 
+QString LiteralReader::decode(const QByteArray &bytes) const
+{
+    // No browser knows the national ISO 646 sets: it reads such a page in its
+    // default, ASCII-compatible set.
+    const int set = codePage.codePage();
+    if (set >= 20105 && set <= 20108)
+        return QString::fromLatin1(bytes);
+    return codePage.toUnicode(bytes);
+}
+
 QString LiteralReader::javaScriptText(const QByteArray &text) const
 {
-    return codePage.toUnicode(codePage.isStateful() ? text : wholeCharacters(text));
+    return decode(codePage.isStateful() ? text : wholeCharacters(text));
 }
 
 std::optional<QString> LiteralReader::javaScript(const QByteArray &literal) const
 {
-    const QString text = codePage.toUnicode(literal);
+    const QString text = decode(literal);
     if (text.size() < 2 || (text[0] != u'"' && text[0] != u'\'') || text.back() != text[0])
         return std::nullopt;
     const QChar quote = text[0];

@@ -35,6 +35,8 @@ struct LiteralReader
     QByteArray wholeCharacters(const QByteArray &text) const;
     // The text as a browser reads the JavaScript literal of it.
     QString javaScriptText(const QByteArray &text) const;
+    // Bytes of the set as a browser decodes them.
+    QString decode(const QByteArray &bytes) const;
 
     CodePage codePage;
 };
