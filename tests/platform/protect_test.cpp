@@ -38,7 +38,9 @@ TEST(ProtectText, MatchesPasswordsStoredOnWindows)
 
 TEST(ProtectText, RoundTripsAnyBytesAndDependsOnThePassphrase)
 {
-    const QByteArray password("p\xc3\xa4ss:w0rd \"with\" all", 23);
+    // A zero byte inside too: the length is given, and it is that of the literal.
+    static constexpr char kBytes[] = "p\xc3\xa4ss:w0rd \"with\" all\0end";
+    const QByteArray password(kBytes, sizeof kBytes - 1);
     EXPECT_EQ(unprotectText(protectText(password, "other"), "other"), password);
     EXPECT_NE(protectText(password, "other"), protectText(password, kDefaultPassphrase));
     EXPECT_EQ(protectText("", kDefaultPassphrase), "");
