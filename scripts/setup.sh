@@ -13,6 +13,7 @@ PACKAGES="
 "
 TEST_PACKAGES="
     chromium php-cli php-mysql mariadb-server
+    python3-pyftpdlib vsftpd openssh-server openssl
 "
 tests=0
 [ "${1:-}" = "--tests" ] && tests=1
@@ -41,8 +42,18 @@ if [ -n "$missing" ]; then
     echo "setup: installing$missing"
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -q
+    # The tests start their own FTP and SSH servers; the packages' system
+    # services are not started where the package manager would start them.
+    policy=/usr/sbin/policy-rc.d
+    own_policy=0
+    if [ "$tests" -eq 1 ] && [ ! -e "$policy" ]; then
+        printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+        $SUDO chmod 755 "$policy"
+        own_policy=1
+    fi
     # shellcheck disable=SC2086
     $SUDO apt-get install -y -q --no-install-recommends $missing
+    if [ "$own_policy" -eq 1 ]; then $SUDO rm -f "$policy"; fi
 else
     echo "setup: all packages are installed"
 fi
