@@ -104,8 +104,20 @@ build::BuildSettings buildSettings(VexoraApp &app)
 }
 
 BuildController::BuildController(VexoraApp &app, QObject *parent)
-    : QObject(parent), m_app(app)
+    : QObject(parent), m_app(app), m_upload(app)
 {
+}
+
+QStringList BuildController::filesToUpload() const
+{
+    QStringList files = m_createdFiles;
+    if (m_app.options().UploadNoTemplate == 0) {
+        for (const QString &name : m_upload.templateFileNames()) {
+            if (!files.contains(name))
+                files << name;
+        }
+    }
+    return files;
 }
 
 BuildController::~BuildController()
@@ -165,6 +177,7 @@ bool BuildController::StartBuild()
 void BuildController::onBuildingFinished(const QStringList &createdFiles)
 {
     m_completed = true;
+    m_createdFiles = createdFiles;
     m_app.log().OutputLog(
         QStringLiteral("\r\n%1 - %2 %3\r\n")
             .arg(m_app.Translate("Building Finished"), QString::number(createdFiles.size()),
@@ -190,15 +203,17 @@ void BuildController::onThreadFinished()
         return;
     }
     if (m_app.options().UploadAutoUpload) {
-        m_app.logError(QStringLiteral("Uploading the search engine is not available in this build."));
-        if (unattended)
+        // The end of the upload moves an unattended run on.
+        if (!m_upload.StartUpload(QFile::decodeName(m_app.options().OutputPath), filesToUpload())
+            && unattended)
             m_app.AdvanceAutoRun(m_app.CurProject(), 0);
     } else if (unattended) {
         m_app.AdvanceAutoRun(m_app.CurProject(), 1);
+    } else if (m_app.settings().ActAfterBuild == 1) {
+        Q_EMIT uploadDialogRequested(filesToUpload());
     } else if (m_app.settings().ActAfterBuild == 2) {
         m_app.dialogs().openExternal(QFile::decodeName(m_app.options().OutputPath));
     }
-    // ActAfterBuild 1 shows the upload dialog, which comes with uploading.
 }
 
 } // namespace vexora

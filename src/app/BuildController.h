@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/UploadController.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -30,6 +32,11 @@ public:
     bool isBuilding() const { return m_thread != nullptr; }
     // The last progress the build reported, 0 to 100.
     int progress() const { return m_progress; }
+    // Publishing, which a build may start when it is done.
+    UploadController &upload() { return m_upload; }
+    // The files the upload offers after this build: the files it made and, unless
+    // the project says not to send template files, those of the template set.
+    QStringList filesToUpload() const;
 
 Q_SIGNALS:
     void progressChanged(int percent);
@@ -37,13 +44,17 @@ Q_SIGNALS:
     void buildingFinished(const QStringList &createdFiles);
     // Every build ends with this, completed or not.
     void buildEnded(bool completed);
+    // The after-build action asks for the upload files dialog over these files.
+    void uploadDialogRequested(const QStringList &files);
 
 private:
     void onBuildingFinished(const QStringList &createdFiles);
     void onThreadFinished();
 
     VexoraApp &m_app;
+    UploadController m_upload;
     std::unique_ptr<build::CBuildSearchThread> m_thread;
+    QStringList m_createdFiles;
     int m_progress = 0;
     bool m_completed = false;
 };

@@ -56,6 +56,24 @@ struct ImportChoice
     int overwriteMode = 0; // 0 Ask, 1 Skip, 2 Replace, 3 Rename
 };
 
+// The upload files dialog: the folder it shows first, the names it ticks there,
+// and the first state of its "Show upload dialog when building finished" box.
+struct UploadFilesRequest
+{
+    QString folder;
+    QStringList ticked;
+    bool showAfterBuild = false;
+};
+
+struct UploadFilesChoice
+{
+    enum class Button { Upload, ConfigFtp, Exit };
+    Button button = Button::Exit;
+    QString folder; // the folder shown when the dialog closed
+    QStringList names; // Upload: the ticked files, in list order
+    bool showAfterBuild = false; // the box when the dialog closed
+};
+
 // Everything the GUI-free code asks of the person at the screen. The desktop
 // shell answers with Qt dialogs, the unattended run without any dialog, and the
 // tests with scripted answers. Every caption is the application title.
@@ -86,6 +104,8 @@ public:
     virtual std::optional<QString> chooseFolder(const QString &title, const QString &startFolder) = 0;
     // Opens a page, folder, address or e-mail in the desktop's program for it.
     virtual bool openExternal(const QString &target) = 0;
+    // The upload files dialog; it closes with one of its buttons.
+    virtual UploadFilesChoice chooseUploadFiles(const UploadFilesRequest &request) = 0;
 };
 
 } // namespace vexora

@@ -89,6 +89,14 @@ bool HeadlessDialogs::openExternal(const QString &)
     return false;
 }
 
+UploadFilesChoice HeadlessDialogs::chooseUploadFiles(const UploadFilesRequest &request)
+{
+    UploadFilesChoice choice;
+    choice.folder = request.folder;
+    choice.showAfterBuild = request.showAfterBuild;
+    return choice;
+}
+
 int runHeadless(const QStringList &arguments, const ProgramFolders &folders, const SystemLocale &locale)
 {
     const CCommandLineInfoEx commandLine = CCommandLineInfoEx::parse(arguments);

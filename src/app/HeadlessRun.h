@@ -32,6 +32,7 @@ public:
     std::optional<QString> saveFile(const FileDialogRequest &request) override;
     std::optional<QString> chooseFolder(const QString &title, const QString &startFolder) override;
     bool openExternal(const QString &target) override;
+    UploadFilesChoice chooseUploadFiles(const UploadFilesRequest &request) override;
 
 private:
     std::function<void(const QString &)> m_sink;

@@ -1,6 +1,7 @@
 #include "app/MainCommands.h"
 
 #include "app/Dialogs.h"
+#include "app/UploadController.h"
 #include "app/VexoraApp.h"
 #include "generator/PageSearch.h"
 #include "platform/FileSystem.h"
@@ -143,6 +144,34 @@ QString aboutText(const VexoraApp &app)
                  app.Translate("Builds a search engine for your web site: indexes its pages, "
                                "writes the search page and its data, and uploads them."),
                  app.settings().MakerWebsite);
+}
+
+} // namespace vexora
+
+namespace vexora {
+
+bool UploadSearchEngine(VexoraApp &app, UploadController &upload, const QStringList &ticked)
+{
+    UploadFilesRequest request;
+    request.folder = QFile::decodeName(app.options().OutputPath);
+    request.ticked = ticked;
+    request.showAfterBuild = app.settings().ActAfterBuild == 1;
+    const UploadFilesChoice choice = app.dialogs().chooseUploadFiles(request);
+    // Opening the output folder (2) stays when the box is left unticked.
+    if (choice.showAfterBuild)
+        app.settings().ActAfterBuild = 1;
+    else if (app.settings().ActAfterBuild == 1)
+        app.settings().ActAfterBuild = 0;
+    switch (choice.button) {
+    case UploadFilesChoice::Button::Upload:
+        return upload.StartUpload(choice.folder, choice.names);
+    case UploadFilesChoice::Button::ConfigFtp:
+        Q_EMIT upload.optionsRequested();
+        return false;
+    case UploadFilesChoice::Button::Exit:
+        return false;
+    }
+    return false;
 }
 
 } // namespace vexora

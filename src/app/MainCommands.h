@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vexora {
 
+class UploadController;
 class VexoraApp;
 
 // The commands of the main window that need no window of their own. Each asks
@@ -23,6 +25,13 @@ bool HelpContents(VexoraApp &app);
 
 // Chooses web pages and adds the page search engine to each of them.
 void CreatePageSearchEngineCommand(VexoraApp &app);
+
+// The upload files dialog on the output folder with these names ticked (the
+// standard output names for the upload command, a build's files after a build),
+// then the upload of what was chosen there. Its "Show upload dialog when
+// building finished" box sets the after-build action on any button. False when
+// nothing was sent.
+bool UploadSearchEngine(VexoraApp &app, UploadController &upload, const QStringList &ticked);
 
 // "About Vexora Professional..." and the about box's text.
 QString aboutMenuText(const VexoraApp &app);

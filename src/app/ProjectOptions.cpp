@@ -218,6 +218,9 @@ void visitOptions(Visitor &v, Options &o, const OptionsContext &context)
     v.text("UploadServerFolder", o.UploadServerFolder, {});
     v.number("UploadAutoUpload", o.UploadAutoUpload, 0);
     v.number("UploadNoTemplate", o.UploadNoTemplate, 1);
+    v.number("UploadProtocol", o.UploadProtocol, 0);
+    v.number("UploadMaxConnections", o.UploadMaxConnections, 4);
+    v.number("UploadOnlyChanged", o.UploadOnlyChanged, 0);
 
     v.section("Customize");
     v.text("ProjectID", o.ProjectID, {}, Text::WriteOnlyBase64);

@@ -197,6 +197,9 @@ struct ProjectOptions
     QByteArray UploadServerFolder;
     int UploadAutoUpload = 0;
     int UploadNoTemplate = 0;
+    int UploadProtocol = 0; // 0 FTP, 1 FTP with explicit TLS, 2 SFTP
+    int UploadMaxConnections = 0; // upload jobs at a time
+    int UploadOnlyChanged = 0; // 1: files the server has as they are stay out
 
     // Customize
     QByteArray ProjectID; // the project password, decoded; LoadOptions leaves it empty

@@ -81,6 +81,7 @@ bool TransferManager::StartUpload(const QString &folder, const QStringList &name
             Qt::QueuedConnection);
         m_waiting.push_back(std::move(job));
     }
+    Q_EMIT uploadStarted();
     startWaiting();
     return true;
 }

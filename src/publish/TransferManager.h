@@ -66,6 +66,8 @@ public:
     bool hasActiveJob(int row) const;
 
 Q_SIGNALS:
+    // Jobs were added to the list.
+    void uploadStarted();
     // The last job of a burst ended: finished counts every job that ended since
     // the list of active jobs was last empty, failed those that did not send.
     void uploadFinished(int finished, int failed);

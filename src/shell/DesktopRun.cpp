@@ -22,6 +22,7 @@ int runDesktop(const QStringList &arguments, const ProgramFolders &folders, cons
     dialogs.setCaption(app.AppTitle());
     dialogs.setTranslator(&app.translator());
     dialogs.setHelpFile(folders.helpFile);
+    dialogs.setApplication(&app);
     QObject::connect(&app, &VexoraApp::titleChanged, &app,
                      [&] { dialogs.setCaption(app.AppTitle()); });
 

@@ -3,6 +3,7 @@
 #include "app/BuildController.h"
 #include "app/IndexingController.h"
 #include "app/MainCommands.h"
+#include "app/UploadController.h"
 #include "app/VexoraApp.h"
 #include "shell/GlobalSettingsDialog.h"
 #include "shell/IndexFilesBar.h"
@@ -11,6 +12,7 @@
 #include "shell/OptionPages.h"
 #include "shell/OptionsView.h"
 #include "shell/ShellIcons.h"
+#include "shell/TransferBar.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,13 +28,6 @@
 #include <QTreeWidget>
 
 namespace vexora {
-
-namespace {
-
-// The Transfer Manager Bar's columns; its jobs arrive with uploading.
-constexpr const char *kTransferColumns[] = {"", "Name", "Size", "Completed", "Percent", "From", "To", "Status"};
-
-} // namespace
 
 MainWindow::MainWindow(VexoraApp &app, IndexingController &indexing, QWidget *parent)
     : QMainWindow(parent), m_app(app), m_indexing(indexing)
@@ -76,6 +71,17 @@ MainWindow::MainWindow(VexoraApp &app, IndexingController &indexing, QWidget *pa
     connect(&build, &BuildController::buildEnded, this, [this] {
         m_buildProgress->hide();
         updateCommands();
+    });
+    // After a build, the upload files dialog over its files.
+    connect(&build, &BuildController::uploadDialogRequested, this, [this](const QStringList &files) {
+        UploadSearchEngine(m_app, m_indexing.build().upload(), files);
+    });
+    UploadController &upload = build.upload();
+    connect(&upload, &UploadController::optionsRequested, this, [this] { m_view->select("Output", "Upload"); });
+    // Jobs show in the transfer list, which appears when they start.
+    connect(&upload.manager(), &publish::TransferManager::uploadStarted, this, [this] {
+        m_transferDock->show();
+        m_transferDock->raise();
     });
     refreshTitle();
     refreshProjects();
@@ -127,6 +133,7 @@ void MainWindow::createMenus()
             ->setShortcut(Qt::Key_F8);
     addCommand(build, "actionRun", "&Run Search Engine", false, &MainWindow::runSearchEngine)
             ->setShortcut(Qt::Key_F9);
+    addCommand(build, "actionUpload", "&Upload Search Engine", true, &MainWindow::uploadSearchEngine);
 
     QMenu *view = menuBar()->addMenu(QString());
     view->setObjectName(QStringLiteral("menuView"));
@@ -222,11 +229,8 @@ void MainWindow::createDockBars()
     m_indexFilesDock = makeDock("IndexFilesBar", m_indexFiles, Qt::RightDockWidgetArea);
     m_output = new OutputInfoBar(m_app.log(), this);
     m_outputDock = makeDock("OutputInfoBar", m_output, Qt::RightDockWidgetArea);
-    auto *transfers = new QTreeWidget(this);
-    transfers->setObjectName(QStringLiteral("TransferList"));
-    transfers->setRootIsDecorated(false);
-    transfers->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_transferDock = makeDock("TransferManagerBar", transfers, Qt::BottomDockWidgetArea);
+    m_transfers = new TransferBar(m_app, m_indexing.build().upload().manager(), this);
+    m_transferDock = makeDock("TransferManagerBar", m_transfers, Qt::BottomDockWidgetArea);
     m_transferDock->hide();
 
     QMenu *view = findChild<QMenu *>(QStringLiteral("menuView"));
@@ -307,11 +311,7 @@ void MainWindow::TranslateMenus()
     m_aboutAction->setText(aboutMenuText(m_app));
     for (const auto &[button, key] : m_toolButtons)
         button->setText(m_app.Translate(key));
-    auto *transfers = static_cast<QTreeWidget *>(m_transferDock->widget());
-    QStringList columns;
-    for (const char *column : kTransferColumns)
-        columns.append(*column ? m_app.Translate(column, kTitleBuffer) : QString());
-    transfers->setHeaderLabels(columns);
+    m_transfers->retranslate();
     m_indexFiles->retranslate();
     refreshTitle();
 }
@@ -378,6 +378,7 @@ void MainWindow::updateCommands()
         {"actionStopIndexing", open && indexing},
         {"actionBuild", open && !indexing && !building},
         {"actionRun", open},
+        {"actionUpload", open},
     };
     for (const auto &state : states)
         if (QAction *action = command(QLatin1String(state.name)))
@@ -476,6 +477,14 @@ void MainWindow::buildSearchEngine()
 void MainWindow::runSearchEngine()
 {
     RunSearchEngine(m_app);
+}
+
+void MainWindow::uploadSearchEngine()
+{
+    if (!m_app.ProjectOpen())
+        return;
+    m_app.projects().Save();
+    UploadSearchEngine(m_app, m_indexing.build().upload(), UploadController::standardOutputNames());
 }
 
 void MainWindow::toggleStatusBar()

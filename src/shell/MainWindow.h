@@ -18,6 +18,7 @@ namespace vexora {
 
 class IndexFilesBar;
 class IndexingController;
+class TransferBar;
 class OutputInfoBar;
 class OptionsView;
 class VexoraApp;
@@ -75,6 +76,7 @@ private:
     void stopIndexing();
     void buildSearchEngine();
     void runSearchEngine();
+    void uploadSearchEngine();
     void toggleStatusBar();
     void languageManage();
     void createPageSearchEngine();
@@ -108,6 +110,7 @@ private:
     QDockWidget *m_transferDock = nullptr;
     IndexFilesBar *m_indexFiles = nullptr;
     OutputInfoBar *m_output = nullptr;
+    TransferBar *m_transfers = nullptr;
     OptionsView *m_view = nullptr;
     QProgressBar *m_buildProgress = nullptr;
 };

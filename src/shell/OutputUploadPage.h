@@ -3,13 +3,14 @@
 #include "shell/OptionPage.h"
 
 class QCheckBox;
+class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class QSpinBox;
 
 namespace vexora {
 
-// The FTP server the built search engine is uploaded to.
+// The server the built search engine is uploaded to: FTP, FTP with TLS or SFTP.
 class OutputUploadPage : public OptionPage
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
 
 private:
     QFormLayout *m_form = nullptr;
+    QComboBox *m_protocol = nullptr;
+    int m_loadedProtocol = 0;
     QLineEdit *m_host = nullptr;
     QSpinBox *m_port = nullptr;
     QLineEdit *m_user = nullptr;
@@ -32,6 +35,8 @@ private:
     QCheckBox *m_pasv = nullptr;
     QCheckBox *m_autoUpload = nullptr;
     QCheckBox *m_noTemplate = nullptr;
+    QSpinBox *m_connections = nullptr;
+    QCheckBox *m_onlyChanged = nullptr;
 };
 
 } // namespace vexora

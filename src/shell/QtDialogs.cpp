@@ -4,6 +4,7 @@
 #include "platform/Translator.h"
 #include "shell/BackupDialog.h"
 #include "shell/ImportDialog.h"
+#include "shell/UploadFilesDialog.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -156,6 +157,23 @@ bool QtDialogs::openExternal(const QString &target)
 {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
     return QDesktopServices::openUrl(url);
+}
+
+} // namespace vexora
+
+namespace vexora {
+
+UploadFilesChoice QtDialogs::chooseUploadFiles(const UploadFilesRequest &request)
+{
+    if (!m_app) {
+        UploadFilesChoice exit;
+        exit.folder = request.folder;
+        exit.showAfterBuild = request.showAfterBuild;
+        return exit;
+    }
+    UploadFilesDialog dialog(*m_app, request, m_parent);
+    dialog.exec();
+    return dialog.choice();
 }
 
 } // namespace vexora

@@ -6,6 +6,7 @@ class QWidget;
 
 namespace vexora {
 class Translator;
+class VexoraApp;
 struct ProjectFolderActions;
 }
 
@@ -21,6 +22,8 @@ public:
     // The program's help file; the Help buttons of the backup and import dialogs
     // open the projects page beside it.
     void setHelpFile(const QString &helpFile) { m_helpFile = helpFile; }
+    // The upload files dialog works on the application's files and settings.
+    void setApplication(VexoraApp *app) { m_app = app; }
 
     void message(const QString &text, MessageIcon icon) override;
     Answer question(const QString &text) override;
@@ -35,6 +38,7 @@ public:
     std::optional<QString> saveFile(const FileDialogRequest &request) override;
     std::optional<QString> chooseFolder(const QString &title, const QString &startFolder) override;
     bool openExternal(const QString &target) override;
+    UploadFilesChoice chooseUploadFiles(const UploadFilesRequest &request) override;
 
 private:
     ProjectFolderActions projectFolderActions();
@@ -45,6 +49,7 @@ private:
     const Translator *m_translator = nullptr;
     QString m_folderStart; // the folder browser opens where it was last started
     QString m_helpFile;
+    VexoraApp *m_app = nullptr;
 };
 
 } // namespace vexora

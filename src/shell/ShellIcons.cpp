@@ -22,6 +22,8 @@ QIcon shellIcon(ShellIcon which)
         {"view-refresh", QStyle::SP_BrowserReload},
         {"emblem-ok", QStyle::SP_DialogApplyButton},
         {"dialog-error", QStyle::SP_MessageBoxCritical},
+        {"appointment-soon", QStyle::SP_FileDialogDetailedView},
+        {"go-up", QStyle::SP_ArrowUp},
     };
     const Choice &choice = kChoices[int(which)];
     const QString name = QLatin1String(choice.theme);

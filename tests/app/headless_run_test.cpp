@@ -1,3 +1,5 @@
+#include "platform/Protect.h"
+#include "support/FtpTestServer.h"
 #include "support/HttpTestServer.h"
 #include "support/TempHome.h"
 
@@ -177,7 +179,8 @@ TEST_F(HeadlessProgram, ABuildThatCannotFinishOrUploadFailsTheProject)
     EXPECT_EQ(r.status, 1) << r.out.toStdString();
     // The build of the first project completed; its upload could not start.
     EXPECT_TRUE(r.out.contains(QLatin1String("Building Finished - 3 file(s) have been created")));
-    EXPECT_TRUE(r.out.contains(QLatin1String("Uploading the search engine is not available")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("Error: You need to config upload FTP before upload")))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"upload\" failed")));
     // The second one's build ended with a message; the run still went on to its end.
     EXPECT_TRUE(r.out.contains(QLatin1String("Current selected template file is not existed!")));
@@ -202,4 +205,38 @@ TEST_F(HeadlessProgram, AWebsiteProjectIsCrawledAndBuilt)
     const QByteArray data = test::readFile(output + QStringLiteral("/webdata.js"));
     EXPECT_TRUE(data.contains("\"cakes.html\"")) << data.constData();
     EXPECT_TRUE(data.contains("lemon"));
+}
+
+TEST_F(HeadlessProgram, AnUnattendedRunIndexesBuildsAndUploads)
+{
+    test::FtpTestServer server({});
+    ASSERT_TRUE(server.started());
+    QDir(server.root()).mkdir(QStringLiteral("public_html"));
+    home.write(QStringLiteral("site/index.html"), "<title>Bakery</title>sourdough");
+    const QString output = home.file(QStringLiteral("out"));
+    QDir().mkpath(output);
+    const auto project = [&](const QString &name, const QByteArray &password) {
+        makeProject(name, "[Files]\nOneFolderUrl=" + home.file(QStringLiteral("site")).toUtf8() + "\n[Output]\nOutputPath="
+                + output.toUtf8() + "/\n[Output Advanced]\nUploadFTPHost=127.0.0.1\nUploadFTPPort="
+                + QByteArray::number(server.port()) + "\nUploadFTPUsePASV=1\nUploadFTPUserName=site\n"
+                + "UploadFTPPassword=" + protectText(password, kDefaultPassphrase)
+                + "\nUploadFTPRetry=2\nUploadFTPRetryDelay=0\nUploadServerFolder=/public_html\nUploadAutoUpload=1\n");
+    };
+    project(QStringLiteral("published"), "s3cret pass");
+    Result r = run({ QStringLiteral("-i:published") });
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Uploading Finished - 3 file(s) have been uploaded"))) << r.out.toStdString();
+    for (const char *name : { "search.html", "webdata.js", "searchfunc.js" })
+        EXPECT_EQ(test::readFile(server.root() + QStringLiteral("/public_html/") + QLatin1String(name)),
+            test::readFile(output + u'/' + QLatin1String(name)))
+            << name;
+    EXPECT_FALSE(r.out.contains(QLatin1String("s3cret")));
+
+    // A refused login fails the project, and the run says so in its status.
+    project(QStringLiteral("refused"), "wrong pass");
+    r = run({ QStringLiteral("-i:refused") });
+    EXPECT_EQ(r.status, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("530 Authentication failed.")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"refused\" failed")));
+    EXPECT_FALSE(r.out.contains(QLatin1String("wrong pass")));
 }

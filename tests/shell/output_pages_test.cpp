@@ -196,6 +196,9 @@ TEST(OutputPages, EditsReachTheOptionsFileAndNothingElseChanges)
                 click(&page, "UploadFTPUsePASV");
                 click(&page, "UploadAutoUpload");
                 click(&page, "UploadNoTemplate");
+                choose(&page, "UploadProtocol", 2);
+                typeNumber(&page, "UploadMaxConnections", 6);
+                click(&page, "UploadOnlyChanged");
             },
             [](ProjectOptions &o, AppFixture &) {
                 o.UploadFTPHost = "ftp.example.com";
@@ -208,6 +211,9 @@ TEST(OutputPages, EditsReachTheOptionsFileAndNothingElseChanges)
                 o.UploadFTPUsePASV = 1;
                 o.UploadAutoUpload = 1;
                 o.UploadNoTemplate = 0;
+                o.UploadProtocol = 2;
+                o.UploadMaxConnections = 6;
+                o.UploadOnlyChanged = 1;
             } },
         { "target", factory<OutputTargetPage>(),
             [](OptionPage &page, AppFixture &) {

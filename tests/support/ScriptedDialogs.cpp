@@ -67,6 +67,20 @@ std::optional<QString> ScriptedDialogs::chooseFolder(const QString &title, const
     return next(folders, std::optional<QString>());
 }
 
+UploadFilesChoice ScriptedDialogs::chooseUploadFiles(const UploadFilesRequest &request)
+{
+    uploadRequests.push_back(request);
+    if (uploadChoices.empty()) {
+        UploadFilesChoice exit;
+        exit.folder = request.folder;
+        exit.showAfterBuild = request.showAfterBuild;
+        return exit;
+    }
+    UploadFilesChoice choice = uploadChoices.front();
+    uploadChoices.pop_front();
+    return choice;
+}
+
 bool ScriptedDialogs::openExternal(const QString &target)
 {
     opened.append(target);

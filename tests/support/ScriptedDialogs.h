@@ -48,6 +48,10 @@ public:
     std::optional<QString> saveFile(const FileDialogRequest &request) override;
     std::optional<QString> chooseFolder(const QString &title, const QString &startFolder) override;
     bool openExternal(const QString &target) override;
+    // Answers from the queue; without one the dialog is left with Exit.
+    UploadFilesChoice chooseUploadFiles(const UploadFilesRequest &request) override;
+    std::deque<UploadFilesChoice> uploadChoices;
+    std::vector<UploadFilesRequest> uploadRequests;
 
     QStringList messageTexts() const;
 };
