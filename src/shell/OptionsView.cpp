@@ -56,6 +56,7 @@ void OptionsView::addPage(const char *pageKey, const char *tabKey, OptionPage *p
     if (!parent) {
         parent = new QTreeWidgetItem(m_tree);
         parent->setData(0, Qt::UserRole, QByteArray(pageKey));
+        parent->setText(0, m_app.Translate(pageKey, kTitleBuffer));
     }
     QTreeWidgetItem *item = parent;
     if (tabKey) {

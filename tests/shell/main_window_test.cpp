@@ -206,10 +206,16 @@ TEST_F(MainWindowTest, OptionPagesEditTheOpenProject)
     EXPECT_FALSE(widget<QWidget>("OptionsNavigation")->isEnabled());
     EXPECT_TRUE(widget<QWidget>("ProjectClosed")->isVisible());
 
-    // The tree of pages follows the interface language.
-    window->findChild<QAction *>("language_Svenska")->trigger();
+    // The tree of pages names every page, also those with tabs, and follows the
+    // interface language.
     auto *tree = widget<QTreeWidget>("OptionsNavigation");
-    EXPECT_NE(tree->topLevelItem(0)->text(0), QString());
+    QStringList pages;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        pages << tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(pages, QStringList({ "Files", "Index", "Template", "Output", "Search", "Script" }));
+    window->findChild<QAction *>("language_Svenska")->trigger();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        EXPECT_NE(tree->topLevelItem(i)->text(0), QString()) << i;
 }
 
 TEST_F(MainWindowTest, ClosingAsksAboutChangesAndKeepsTheBarsForTheNextStart)
