@@ -139,19 +139,24 @@ size_t readBlock(char *buffer, size_t size, size_t items, void *user)
         s->readFailed = true;
         return CURL_READFUNC_ABORT;
     }
-    s->sent += read;
-    const int percent = s->size > 0 ? int(s->sent * 100 / s->size) : 0;
-    if (percent != s->lastPercent) {
-        s->lastPercent = percent;
-        s->job->reportStatus(JobState::Transferring, sizeInKb(s->size), percent);
-    }
     return size_t(read);
 }
 
-int progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// The progress shows what the server took, not what was read ahead for it.
+int progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
 {
     auto *s = static_cast<CUploadThread::Sending *>(user);
-    return s->job->waitWhilePaused() ? 0 : 1;
+    if (!s->job->waitWhilePaused())
+        return 1;
+    if (s->started && uploaded > s->sent) {
+        s->sent = qint64(uploaded);
+        const int percent = s->size > 0 ? int(s->sent * 100 / s->size) : 0;
+        if (percent != s->lastPercent) {
+            s->lastPercent = percent;
+            s->job->reportStatus(JobState::Transferring, sizeInKb(s->size), percent);
+        }
+    }
+    return 0;
 }
 
 int loggedIn(void *user, char *, char *, int, int)

@@ -91,6 +91,8 @@ UploadFilesDialog::UploadFilesDialog(VexoraApp &app, const UploadFilesRequest &r
     m_address->setEditable(true);
     m_address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_browse->setObjectName(QStringLiteral("UploadBrowse"));
+    m_browse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_browse->setMaximumWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) * 3);
     m_folders->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_folders->setRootPath(QStringLiteral("/"));
     m_tree->setObjectName(QStringLiteral("UploadFolderTree"));
@@ -143,6 +145,14 @@ UploadFilesDialog::UploadFilesDialog(VexoraApp &app, const UploadFilesRequest &r
     connect(m_browse, &QPushButton::clicked, this, &UploadFilesDialog::chooseFolder);
     connect(m_tree, &QTreeView::clicked, this,
         [this](const QModelIndex &index) { setFolder(m_folders->filePath(index)); });
+    // The tree reads folders as it goes: the current one is shown once it is there.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this] {
+        const QModelIndex index = m_folders->index(m_folder);
+        if (index.isValid() && m_tree->currentIndex() != index) {
+            m_tree->setCurrentIndex(index);
+            m_tree->scrollTo(index);
+        }
+    });
     connect(m_files, &QTreeWidget::customContextMenuRequested, this,
         [this](const QPoint &position) { fileMenu()->popup(m_files->viewport()->mapToGlobal(position)); });
     connect(m_upload, &QPushButton::clicked, this, [this] { finish(UploadFilesChoice::Button::Upload); });
