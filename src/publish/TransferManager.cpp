@@ -66,7 +66,10 @@ bool TransferManager::StartUpload(const QString &folder, const QStringList &name
         job.server = server;
         job.record = sharedRecord;
         job.target = target;
-        job.limit = std::clamp(settings.maxConnections, 1, 32);
+        // libcurl 7.88 fails now and then to send PORT ("sa_addr inet_ntop()
+        // failed") while other transfers run: active FTP goes one file at a time.
+        const bool activeFtp = settings.protocol == UploadProtocol::Ftp && !settings.passive;
+        job.limit = activeFtp ? 1 : std::clamp(settings.maxConnections, 1, 32);
         if (*sharedRecord) {
             if (const auto form = (*sharedRecord)->sent(target, name))
                 job.thread->setKnownForm(form->size, form->md5);

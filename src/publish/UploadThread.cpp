@@ -54,10 +54,6 @@ QByteArray quotedPath(const QByteArray &path)
     return out + '"';
 }
 
-struct CurlCleanup
-{
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-};
 struct SlistCleanup
 {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
@@ -101,6 +97,87 @@ bool isNetworkError(CURLcode code)
 }
 
 } // namespace
+
+namespace {
+
+void cleanup(UploadServerState::Handle handle)
+{
+    if (handle.easy)
+        curl_easy_cleanup(handle.easy);
+    if (handle.multi)
+        curl_multi_cleanup(handle.multi);
+}
+
+// Runs a transfer to its end. libcurl 7.88 may ask to wait a second for a
+// passive data connection that is already on its way, so no wait is longer
+// than a few milliseconds; the sockets' activity ends a wait sooner anyway.
+CURLcode perform(CURLM *multi, CURL *easy)
+{
+    constexpr long kLongestWaitMs = 5;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (int running = 1; running > 0;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0)
+            break;
+        long timeout = -1;
+        curl_multi_timeout(multi, &timeout);
+        if (timeout < 0 || timeout > kLongestWaitMs)
+            timeout = kLongestWaitMs;
+        curl_multi_poll(multi, nullptr, 0, int(timeout), nullptr);
+    }
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
+} // namespace
+
+UploadServerState::~UploadServerState()
+{
+    for (const Handle &handle : m_idle)
+        cleanup(handle);
+}
+
+UploadServerState::Handle UploadServerState::takeHandle()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_idle.empty()) {
+            const Handle handle = m_idle.back();
+            m_idle.pop_back();
+            return handle;
+        }
+    }
+    Handle handle { curl_multi_init(), curl_easy_init() };
+    if (!handle.multi || !handle.easy) {
+        cleanup(handle);
+        return {};
+    }
+    return handle;
+}
+
+void UploadServerState::giveBack(Handle handle, bool keepConnection)
+{
+    if (!handle.easy)
+        return;
+    if (!keepConnection) {
+        cleanup(handle);
+        return;
+    }
+    // Back to its first options; the multi handle keeps the connection open.
+    curl_easy_reset(handle.easy);
+    std::lock_guard lock(m_mutex);
+    m_idle.push_back(handle);
+}
 
 qint64 sizeInKb(qint64 bytes)
 {
@@ -388,8 +465,16 @@ CUploadThread::Attempt CUploadThread::sendOnce(Sending &s, Naming naming, QStrin
         return Attempt::Fail;
     }
 
-    std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
-    if (!curl) {
+    // The handle goes back with its connection unless the attempt failed.
+    struct Lease
+    {
+        UploadServerState &server;
+        UploadServerState::Handle handle;
+        bool keep = false;
+        ~Lease() { server.giveBack(handle, keep); }
+        CURL *get() const { return handle.easy; }
+    } curl { m_server, m_server.takeHandle() };
+    if (!curl.get()) {
         *error = QStringLiteral("The upload library could not start a transfer.");
         return Attempt::Fail;
     }
@@ -481,9 +566,14 @@ CUploadThread::Attempt CUploadThread::sendOnce(Sending &s, Naming naming, QStrin
     if (after)
         curl_easy_setopt(c, CURLOPT_POSTQUOTE, after.get());
 
-    const CURLcode code = curl_easy_perform(c);
-    if (code == CURLE_OK)
+    const CURLcode code = perform(curl.handle.multi, c);
+    // Options that point into this frame go before the handle is kept.
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    if (code == CURLE_OK) {
+        // The next job goes on this connection without logging in again.
+        curl.keep = true;
         return Attempt::Done;
+    }
     if (m_cancelled.load())
         return Attempt::Fail;
 

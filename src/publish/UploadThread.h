@@ -9,6 +9,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
+
+typedef void CURL;
+typedef void CURLM;
 
 namespace vexora::publish {
 
@@ -20,10 +24,33 @@ enum class JobOutcome {
 };
 
 // What the jobs of one burst learn of the server and share.
-struct UploadServerState
+class UploadServerState
 {
+public:
+    UploadServerState() = default;
+    UploadServerState(const UploadServerState &) = delete;
+    UploadServerState &operator=(const UploadServerState &) = delete;
+    // Closes the connections the handles keep.
+    ~UploadServerState();
+
     // The server refused to rename: later jobs send under the final name at once.
     std::atomic<bool> renameRefused { false };
+
+    // A transfer handle for one job at a time, with the multi handle that
+    // drives it and keeps its connection. A handle that was given back keeps
+    // its logged-in connection, so the next job goes without connecting and
+    // logging in again; there are never more than jobs running at once.
+    struct Handle
+    {
+        CURLM *multi = nullptr;
+        CURL *easy = nullptr;
+    };
+    Handle takeHandle();
+    void giveBack(Handle handle, bool keepConnection);
+
+private:
+    std::mutex m_mutex;
+    std::vector<Handle> m_idle;
 };
 
 // One upload job on a thread of its own: connects (retrying as the options

@@ -96,6 +96,13 @@ protected:
     QByteArray password = "s3cret pass";
 };
 
+// How many connections the server accepted.
+int connections(const FtpTestServer &server)
+{
+    const QStringList events = server.events();
+    return int(std::count_if(events.begin(), events.end(), [](const QString &e) { return e.startsWith(u"connect "); }));
+}
+
 QStringList namesOf(const std::vector<std::pair<QString, QByteArray>> &files)
 {
     QStringList names;
@@ -110,7 +117,11 @@ TEST_F(Uploads, SendsEveryFileWholeUnderATemporaryNameAndRenamesIt)
 {
     FtpTestServer server({});
     ASSERT_TRUE(server.started());
-    EXPECT_EQ(upload(namesOf(files), settingsFor(server)), std::make_pair(4, 0));
+    UploadSettings s = settingsFor(server);
+    s.maxConnections = 2;
+    EXPECT_EQ(upload(namesOf(files), s), std::make_pair(4, 0));
+    // Two connections, each kept for the next file.
+    EXPECT_LE(connections(server), 2);
     for (const auto &[name, bytes] : files)
         EXPECT_EQ(readFile(server.root() + u'/' + name), bytes) << name.toStdString();
     EXPECT_EQ(QDir(server.root()).entryList(QDir::Files | QDir::Hidden).size(), 4);
@@ -238,6 +249,18 @@ TEST_F(Uploads, AtMostTheSetNumberOfConnectionsAtOnce)
     EXPECT_GE(server.mostConnections(), 1);
     for (const QString &name : names)
         EXPECT_EQ(readFile(server.root() + u'/' + name), local.read(name));
+
+    // Active FTP sends one file at a time, over one connection it keeps.
+    FtpTestServer activeServer(options);
+    ASSERT_TRUE(activeServer.started());
+    s = settingsFor(activeServer);
+    s.passive = false;
+    s.maxConnections = 4;
+    EXPECT_EQ(upload(names, s), std::make_pair(8, 0));
+    EXPECT_EQ(activeServer.mostConnections(), 1);
+    EXPECT_EQ(connections(activeServer), 1);
+    for (const QString &name : names)
+        EXPECT_EQ(readFile(activeServer.root() + u'/' + name), local.read(name));
 }
 
 TEST_F(Uploads, PauseHoldsAJobAndStartLetsItGoOn)
