@@ -1,5 +1,6 @@
 #include "app/HeadlessRun.h"
 #include "app/VexoraApp.h"
+#include "platform/LogFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,7 +12,7 @@
 namespace {
 
 constexpr char kUsage[] =
-        "Usage: vexora [--headless] [-i:PROJECT[:PASSWORD][,PROJECT...]]\n"
+        "Usage: vexora [--headless] [--log=FILE] [-i:PROJECT[:PASSWORD][,PROJECT...]|-i:@LISTFILE]\n"
         "\n"
         "Builds a search engine for a web site: indexes the pages of a site or of a\n"
         "folder, writes the search page and its data, and uploads them.\n"
@@ -19,9 +20,13 @@ constexpr char kUsage[] =
         "  -i:LIST       index, build and upload the listed projects one after the\n"
         "                other, then exit; a protected project is written NAME:PASSWORD,\n"
         "                and an item may stand in double quotes\n"
+        "  -i:@LISTFILE  the same, with the list read from the file LISTFILE (an\n"
+        "                absolute path), which keeps passwords off the command line\n"
         "  --headless    run without any window even when a display is present\n"
         "                (implied when neither DISPLAY nor WAYLAND_DISPLAY is set);\n"
         "                log lines go to standard output\n"
+        "  --log=FILE    append the output to the file FILE instead; a file grown\n"
+        "                beyond 8 MB keeps only its last 2 MB\n"
         "  --screenshot=FILE\n"
         "                open the window, draw it into the PNG file FILE, and exit\n"
         "  -h, --help    show this help and exit\n"
@@ -81,6 +86,13 @@ int main(int argc, char **argv)
         }
         if (arg == QLatin1String("--headless")) {
             headless = true;
+        } else if (arg.startsWith(QLatin1String("--log="))) {
+            const QString log = arg.mid(int(sizeof("--log=")) - 1);
+            QString error;
+            if (!vexora::appendOutputToLog(log, 8 << 20, 2 << 20, &error)) {
+                std::fprintf(stderr, "vexora: cannot write the log %s: %s\n", qPrintable(log), qPrintable(error));
+                return 1;
+            }
         } else if (arg.startsWith(QLatin1String("--screenshot="))) {
             screenshot = arg.mid(int(sizeof("--screenshot=")) - 1);
         } else if (arg.startsWith(QLatin1String("--"))) {

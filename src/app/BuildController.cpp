@@ -9,6 +9,7 @@
 #include "store/IndexDatabase.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 namespace vexora {
 
@@ -148,6 +149,8 @@ bool BuildController::StartBuild()
                 "continue."));
         return false;
     }
+    if (!m_app.lockProjectRun())
+        return false;
     m_app.log().OutputLog(m_app.Translate("Building") + QStringLiteral("..."));
     m_progress = 0;
     m_completed = false;
@@ -194,6 +197,8 @@ void BuildController::onThreadFinished()
     const bool completed = m_completed;
     Q_EMIT buildEnded(completed);
 
+    // Whatever follows, the project is free once nothing runs any more.
+    const auto unlock = qScopeGuard([this] { m_app.unlockIdleProjectRuns(); });
     const bool unattended = !m_app.autoRunList().empty();
     if (!completed) {
         // A build that ended early has shown why; an unattended run moves on

@@ -30,6 +30,7 @@ public:
     // been told why.
     bool StartBuild();
     bool isBuilding() const { return m_thread != nullptr; }
+    bool isUploading() const { return m_upload.isUploading(); }
     // The last progress the build reported, 0 to 100.
     int progress() const { return m_progress; }
     // Publishing, which a build may start when it is done.

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <QFile>
+
 namespace vexora {
 
 void CCommandLineInfoEx::ParseParam(const QString &param, bool flag)
@@ -82,6 +84,24 @@ QString formatAutoRunOption(const AutoRunList &projects)
         items.append(item + QLatin1Char('"'));
     }
     return QStringLiteral("-i:") + items.join(QLatin1Char(','));
+}
+
+std::optional<QString> resolveAutoRunValue(const QString &value, QString *error)
+{
+    // A project name never holds a "/", so "@/" cannot begin a list of names.
+    if (!value.startsWith(QLatin1String("@/")))
+        return value;
+    const QString path = value.mid(1);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QString text = QString::fromUtf8(file.readAll()).trimmed();
+    if (text.startsWith(QLatin1String("-i:")))
+        text.remove(0, 3);
+    return text;
 }
 
 } // namespace vexora

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace vexora {
@@ -46,5 +47,12 @@ AutoRunList parseAutoRunList(const QString &value);
 
 // The option as a scheduled task writes it: -i:"name:password","name2".
 QString formatAutoRunOption(const AutoRunList &projects);
+
+// The value of option "i" may name a file that holds the option instead:
+// "@/path/of/list" (the scheduled tasks do so, which keeps passwords out of
+// command lines). Returns the value that stands in the file (without its
+// "-i:"), or the value itself when it names no file; nullopt, with the reason
+// in *error, when the file cannot be read.
+std::optional<QString> resolveAutoRunValue(const QString &value, QString *error);
 
 } // namespace vexora

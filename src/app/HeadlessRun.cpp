@@ -5,8 +5,10 @@
 #include "platform/FileSystem.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
@@ -31,6 +33,21 @@ void printLine(FILE *stream, QString line)
         std::fflush(stream);
         sinceFlush.start();
     }
+}
+
+// The end of a run by a signal (a task's time limit, the computer shutting
+// down) is the last line of its log.
+extern "C" void stopBySignal(int signal)
+{
+    static const char text[] = "vexora: stopped by a signal before the run was over\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, text, sizeof text - 1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace
@@ -100,11 +117,21 @@ UploadFilesChoice HeadlessDialogs::chooseUploadFiles(const UploadFilesRequest &r
 int runHeadless(const QStringList &arguments, const ProgramFolders &folders, const SystemLocale &locale)
 {
     const CCommandLineInfoEx commandLine = CCommandLineInfoEx::parse(arguments);
-    if (!commandLine.GetOption(QStringLiteral("i"))) {
+    QString projectsOption;
+    if (!commandLine.GetOption(QStringLiteral("i"), &projectsOption)) {
         printLine(stderr, QStringLiteral("vexora: without a display, name the projects to index: "
                                          "vexora -i:project[,project...] (see vexora --help)"));
         return 2;
     }
+    // Many runs may append to one log: each begins and ends with its time.
+    printLine(stdout, QStringLiteral("vexora %1: run started %2").arg(QLatin1String(kProgramVersion + 1), now()));
+    QString error;
+    if (!resolveAutoRunValue(projectsOption, &error)) {
+        printLine(stderr, QStringLiteral("vexora: the list of projects cannot be read: %1").arg(error));
+        return 1;
+    }
+    std::signal(SIGTERM, stopBySignal);
+    std::signal(SIGHUP, stopBySignal);
 
     HeadlessDialogs dialogs;
     VexoraApp app(folders, locale, dialogs);
@@ -139,8 +166,10 @@ int runHeadless(const QStringList &arguments, const ProgramFolders &folders, con
             outcome += QStringLiteral(" (no such project in %1)").arg(app.settings().ProjectsDir);
         printLine(stdout, QStringLiteral("vexora: project \"%1\" %2").arg(entry.name, outcome));
     }
+    const int status = app.autoRunExitStatus();
+    printLine(stdout, QStringLiteral("vexora: run ended %1 with exit status %2").arg(now()).arg(status));
     std::fflush(stdout);
-    return app.autoRunExitStatus();
+    return status;
 }
 
 } // namespace vexora

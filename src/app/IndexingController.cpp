@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace vexora {
 
@@ -219,8 +220,10 @@ bool IndexingController::openDatabase()
 
 bool IndexingController::StartIndexing(bool reIndexAll)
 {
-    if (!m_app.ProjectOpen() || isIndexing())
+    if (!m_app.ProjectOpen() || isIndexing() || !m_app.lockProjectRun())
         return false;
+    // A run that did not start gives the project free again.
+    const auto unlock = qScopeGuard([this] { m_app.unlockIdleProjectRuns(); });
     m_app.projects().Save();
     const QString database = databasePath();
     if (reIndexAll)
@@ -416,6 +419,7 @@ void IndexingController::onIndexingFinished(int filesIndexed)
     } else if (!m_app.autoRunList().empty()) {
         m_app.AdvanceAutoRun(m_app.CurProject(), 1);
     }
+    m_app.unlockIdleProjectRuns();
 }
 
 } // namespace vexora

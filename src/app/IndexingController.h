@@ -68,6 +68,7 @@ public:
     bool StartIndexing(bool reIndexAll) override;
     void StopIndexing() override;
     bool isIndexing() const override { return m_indexingIdle == 0; }
+    bool isBusy() const override { return isIndexing() || m_build.isBuilding() || m_build.isUploading(); }
 
     // The converters of PDF and office documents; none means such files fail.
     void setDocumentConverter(DocumentConverter *converter) { m_converter = converter; }

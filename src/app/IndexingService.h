@@ -19,6 +19,8 @@ public:
     virtual bool StartIndexing(bool reIndexAll) = 0;
     virtual void StopIndexing() = 0;
     virtual bool isIndexing() const = 0;
+    // Indexing, or the build or upload that follow it, still runs.
+    virtual bool isBusy() const { return isIndexing(); }
 };
 
 // Stands in for the indexing controller until this build has one: every start

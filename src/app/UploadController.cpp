@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 
 namespace vexora {
@@ -107,6 +108,9 @@ bool UploadController::StartUpload(const QString &folder, const QStringList &nam
             Q_EMIT optionsRequested();
         return false;
     }
+    if (!m_app.lockProjectRun())
+        return false;
+    const auto unlock = qScopeGuard([this] { m_app.unlockIdleProjectRuns(); });
     std::optional<publish::UploadRecord> record;
     if (m_app.options().UploadOnlyChanged == 1)
         record.emplace(recordPath());
@@ -119,6 +123,7 @@ void UploadController::onUploadFinished(int finished, int failed)
     // A failed upload counts the project as failed.
     if (!m_app.autoRunList().empty())
         m_app.AdvanceAutoRun(m_app.CurProject(), failed == 0 ? 1 : 0);
+    m_app.unlockIdleProjectRuns();
 }
 
 } // namespace vexora

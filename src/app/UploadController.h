@@ -20,6 +20,7 @@ public:
     explicit UploadController(VexoraApp &app, QObject *parent = nullptr);
 
     publish::TransferManager &manager() { return m_manager; }
+    bool isUploading() const { return m_manager.isBusy(); }
 
     // Sends the named files of folder with the project's upload options. Without
     // a host it asks whether to open the options (optionsRequested on Yes) and

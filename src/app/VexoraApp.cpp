@@ -126,8 +126,13 @@ VersionCheckResult VexoraApp::CheckNewVersion()
 void VexoraApp::startUp(const CCommandLineInfoEx &commandLine)
 {
     QString projectsOption;
-    if (commandLine.GetOption(QStringLiteral("i"), &projectsOption))
-        m_autoRunList = parseAutoRunList(projectsOption);
+    if (commandLine.GetOption(QStringLiteral("i"), &projectsOption)) {
+        QString error;
+        if (const std::optional<QString> value = resolveAutoRunValue(projectsOption, &error))
+            m_autoRunList = parseAutoRunList(*value);
+        else
+            m_dialogs.message(error);
+    }
     if (!m_autoRunList.empty())
         m_settings.CurProject = m_autoRunList.front().name;
     Q_EMIT titleChanged(windowTitle());
@@ -168,6 +173,7 @@ int VexoraApp::AdvanceAutoRun(const QString &finishedProject, int outcome)
     for (TASKPROJECTSNODE &entry : m_autoRunList) {
         if (entry.state == TASKPROJECTSNODE::Running && entry.name == finishedProject) {
             entry.state = outcome == 1 ? TASKPROJECTSNODE::Finished : TASKPROJECTSNODE::Failed;
+            unlockProjectRun(entry.name);
             continue;
         }
         if (entry.state != TASKPROJECTSNODE::Pending)
@@ -192,6 +198,40 @@ int VexoraApp::autoRunExitStatus() const
         if (entry.state != TASKPROJECTSNODE::Finished)
             return 1;
     return 0;
+}
+
+bool VexoraApp::lockProjectRun()
+{
+    const QString project = m_settings.CurProject;
+    if (holdsProjectRun(project))
+        return true;
+    auto lock = std::make_unique<RunLock>();
+    QString error;
+    switch (lock->acquire(m_projects->projectFolder(project) + QStringLiteral("Run.lock"), &error)) {
+    case RunLock::Result::Acquired:
+        m_runLocks.emplace(project, std::move(lock));
+        return true;
+    case RunLock::Result::Busy:
+        m_dialogs.message(QStringLiteral("%1: %2").arg(
+                project, Translate("Another run of Vexora is indexing, building or uploading this project "
+                                   "now. Try again when it has finished.")));
+        return false;
+    case RunLock::Result::Failed:
+        break;
+    }
+    m_dialogs.message(QStringLiteral("%1: %2").arg(project, error));
+    return false;
+}
+
+void VexoraApp::unlockProjectRun(const QString &project)
+{
+    m_runLocks.erase(project);
+}
+
+void VexoraApp::unlockIdleProjectRuns()
+{
+    if (!m_indexing || !m_indexing->isBusy())
+        m_runLocks.clear();
 }
 
 bool VexoraApp::confirmClose()

@@ -10,9 +10,11 @@
 #include "app/VersionCheck.h"
 #include "platform/Locale.h"
 #include "platform/ProgramFolders.h"
+#include "platform/RunLock.h"
 
 #include <QObject>
 
+#include <map>
 #include <memory>
 
 namespace vexora {
@@ -97,6 +99,16 @@ public:
     // Moves the unattended run on after `finishedProject` ended with `outcome`
     // (1 success). Returns 0 without a list, 1 when the last entry is done.
     int AdvanceAutoRun(const QString &finishedProject, int outcome);
+    // A run of the current project (its indexing, build or upload, and what
+    // follows them) holds a lock on the project, so that two runs of the program
+    // never write its index and output at once. True when this program holds it
+    // now; otherwise the user has been told why and nothing must start.
+    bool lockProjectRun();
+    void unlockProjectRun(const QString &project);
+    // Drops every project lock while nothing runs any more.
+    void unlockIdleProjectRuns();
+    bool holdsProjectRun(const QString &project) const { return m_runLocks.count(project) > 0; }
+
     // The questions before the program closes; false keeps it open.
     bool confirmClose();
     // Writes the global settings; called once as the program ends.
@@ -128,6 +140,7 @@ private:
     std::unique_ptr<ProjectManager> m_projects;
     AutoRunList m_autoRunList;
     IndexingService *m_indexing = nullptr;
+    std::map<QString, std::unique_ptr<RunLock>> m_runLocks;
     QString m_appTitle = QStringLiteral("Vexora Professional");
     bool m_projectOpen = false;
     bool m_projectModified = false;

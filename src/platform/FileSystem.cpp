@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstring>
 #include <filesystem>
@@ -157,6 +158,21 @@ QStringList filesMatching(const QString &path, const QStringList &nameFilters)
 {
     return QDir(path).entryList(nameFilters, QDir::Files,
                                 QDir::Name | QDir::IgnoreCase);
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
+                         QString *error)
+{
+    QSaveFile file(path);
+    // The rights are narrowed while the new file is still empty; commit() does
+    // not notice a failure to flush its buffer, so flush first.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(permissions)
+        || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace vexora::fs

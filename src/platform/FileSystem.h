@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,11 @@ bool removeFolderContents(const QString &path, QString *error);
 bool removeFolder(const QString &path, QString *error);
 bool removeFile(const QString &path, QString *error);
 bool renamePath(const QString &from, const QString &to, QString *error);
+// Writes the file through a temporary one and a rename, so that a failed write
+// never leaves half a file; the temporary file has the given rights from its
+// start, so a secret in it is never readable by others.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
+                         QString *error);
 
 // Names of the sub-folders (or regular files) of a folder, sorted without regard
 // to case; "." and ".." are never listed.

@@ -1,4 +1,5 @@
 #include "platform/Protect.h"
+#include "platform/RunLock.h"
 #include "support/FtpTestServer.h"
 #include "support/HttpTestServer.h"
 #include "support/TempHome.h"
@@ -128,6 +129,73 @@ TEST_F(HeadlessProgram, AFolderProjectIsIndexedAndTheRunSucceeds)
         EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"shop\" finished")));
     }
     EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("user/Projects/shop/IndexData.db"))));
+}
+
+TEST_F(HeadlessProgram, AProjectAnotherRunHoldsFailsAndTheOthersGoOn)
+{
+    home.write(QStringLiteral("site/index.html"), "<title>Bakery</title>sourdough bread");
+    const QByteArray options = "[Files]\nOneFolderUrl=" + home.file(QStringLiteral("site")).toUtf8()
+        + "\n[Index Advanced]\nAutoBuildSearch=0\n";
+    makeProject(QStringLiteral("busy"), options);
+    makeProject(QStringLiteral("free"), options);
+    // The window, or a slow scheduled run, is working on "busy".
+    RunLock other;
+    ASSERT_EQ(other.acquire(home.file(QStringLiteral("user/Projects/busy/Run.lock")), nullptr),
+              RunLock::Result::Acquired);
+
+    Result r = run({ QStringLiteral("-i:busy,free") });
+    EXPECT_EQ(r.status, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Error: busy: Another run of Vexora is indexing, building or "
+                                             "uploading this project now.")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"busy\" failed\n")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"free\" finished\n")));
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("user/Projects/busy/IndexData.db"))));
+
+    other.release();
+    r = run({ QStringLiteral("-i:busy") });
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+}
+
+TEST_F(HeadlessProgram, TheListMayStandInAFileAndTheOutputInALog)
+{
+    home.write(QStringLiteral("site/index.html"), "<title>Bakery</title>sourdough bread");
+    makeProject(QStringLiteral("my shop"), "[Files]\nOneFolderUrl=" + home.file(QStringLiteral("site")).toUtf8()
+                                               + "\n[Customize]\nProjectID=s3cret\n"
+                                                 "[Index Advanced]\nAutoBuildSearch=0\n");
+    const QString list = home.write(QStringLiteral("shop.list"), "-i:\"my shop:s3cret\"\n");
+    // The log and its folder are made by the first run; the next run adds to it.
+    const QString log = home.file(QStringLiteral("logs/shop.log"));
+    for (int run = 1; run <= 2; ++run) {
+        const Result r = this->run({ QStringLiteral("--log=") + log, QStringLiteral("-i:@") + list });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out.isEmpty() && r.err.isEmpty()) << r.out.toStdString() << r.err.toStdString();
+    }
+    const QByteArray text = test::readFile(log);
+    EXPECT_TRUE(text.startsWith("vexora 2.82: run started ")) << text.toStdString();
+    EXPECT_EQ(text.count("vexora: project \"my shop\" finished\n"), 2) << text.toStdString();
+    EXPECT_EQ(text.count("with exit status 0\n"), 2);
+    EXPECT_EQ(QFileInfo(log).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    // A log grown beyond 8 MB keeps its last 2 MB, from a line start.
+    QByteArray big;
+    while (big.size() < (9 << 20))
+        big += "old line of an earlier run\n";
+    home.write(QStringLiteral("logs/shop.log"), big);
+    EXPECT_EQ(run({ QStringLiteral("--log=") + log, QStringLiteral("-i:@") + list }).status, 0);
+    const QByteArray shortened = test::readFile(log);
+    EXPECT_TRUE(shortened.startsWith("(earlier runs were removed from this log)\nold line of an earlier run\n"));
+    EXPECT_LT(shortened.size(), (2 << 20) + 10000);
+    EXPECT_TRUE(shortened.contains("vexora: project \"my shop\" finished\n"));
+
+    Result r = run({ QStringLiteral("-i:@") + home.file(QStringLiteral("absent.list")) });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("the list of projects cannot be read: ")
+                               + home.file(QStringLiteral("absent.list"))))
+        << r.err.toStdString();
+    r = run({ QStringLiteral("--log=/proc/no/such.log"), QStringLiteral("-i:@") + list });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("cannot write the log /proc/no/such.log"))) << r.err.toStdString();
 }
 
 TEST_F(HeadlessProgram, AFolderProjectEndsAsACompleteSearchEngineOfEachScriptType)

@@ -1,4 +1,5 @@
 #include "app/IndexingController.h"
+#include "platform/RunLock.h"
 #include "store/IndexDatabase.h"
 #include "support/AppFixture.h"
 
@@ -173,6 +174,30 @@ TEST_F(FolderProject, NothingToIndexIsAMessageAndNoRun)
     ASSERT_EQ(f.dialogs.messages.size(), 1u);
     EXPECT_EQ(f.dialogs.messages[0].text, "Please input websites or folders in the \"Files\" page first.");
     EXPECT_FALSE(controller->isIndexing());
+    // A run that did not start leaves the project free.
+    EXPECT_FALSE(f.app->holdsProjectRun("folder"));
+}
+
+TEST_F(FolderProject, ARunHoldsTheProjectFromItsStartToItsEnd)
+{
+    // Another run (a scheduled one, say) holds the project: nothing starts.
+    RunLock other;
+    const QString lockFile = f.projectsDir() + "folder/Run.lock";
+    ASSERT_EQ(other.acquire(lockFile, nullptr), RunLock::Result::Acquired);
+    EXPECT_FALSE(controller->StartIndexing(false));
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messages[0].text, "folder: Another run of Vexora is indexing, building or uploading "
+                                          "this project now. Try again when it has finished.");
+    EXPECT_FALSE(QFile::exists(controller->databasePath()));
+    other.release();
+
+    QSignalSpy finished(controller.get(), &IndexingController::indexingFinished);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    EXPECT_TRUE(f.app->holdsProjectRun("folder"));
+    EXPECT_EQ(other.acquire(lockFile, nullptr), RunLock::Result::Busy);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_FALSE(f.app->holdsProjectRun("folder"));
+    EXPECT_EQ(other.acquire(lockFile, nullptr), RunLock::Result::Acquired);
 }
 
 TEST_F(FolderProject, StoppingEndsTheRunEarlyAndStillReports)
