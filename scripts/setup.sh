@@ -10,6 +10,7 @@ PACKAGES="
     qt6-base-dev qt6-qpa-plugins ca-certificates
     libcurl4-openssl-dev libsqlite3-dev libpcre2-dev
     googletest libgtest-dev libgmock-dev
+    cron
 "
 TEST_PACKAGES="
     chromium php-cli php-mysql mariadb-server

@@ -11,6 +11,7 @@
 #include "shell/OutputInfoBar.h"
 #include "shell/OptionPages.h"
 #include "shell/OptionsView.h"
+#include "shell/ScheduleDialog.h"
 #include "shell/ShellIcons.h"
 #include "shell/TransferBar.h"
 
@@ -134,6 +135,8 @@ void MainWindow::createMenus()
     addCommand(build, "actionRun", "&Run Search Engine", false, &MainWindow::runSearchEngine)
             ->setShortcut(Qt::Key_F9);
     addCommand(build, "actionUpload", "&Upload Search Engine", true, &MainWindow::uploadSearchEngine);
+    build->addSeparator();
+    addCommand(build, "actionSchedule", "S&chedule Automatic Indexing", true, &MainWindow::scheduleAutomaticIndexing);
 
     QMenu *view = menuBar()->addMenu(QString());
     view->setObjectName(QStringLiteral("menuView"));
@@ -485,6 +488,12 @@ void MainWindow::uploadSearchEngine()
         return;
     m_app.projects().Save();
     UploadSearchEngine(m_app, m_indexing.build().upload(), UploadController::standardOutputNames());
+}
+
+void MainWindow::scheduleAutomaticIndexing()
+{
+    ScheduleDialog dialog(m_app, schedule::TaskEnvironment::of(m_app), this);
+    dialog.exec();
 }
 
 void MainWindow::toggleStatusBar()

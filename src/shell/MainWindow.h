@@ -77,6 +77,7 @@ private:
     void buildSearchEngine();
     void runSearchEngine();
     void uploadSearchEngine();
+    void scheduleAutomaticIndexing();
     void toggleStatusBar();
     void languageManage();
     void createPageSearchEngine();

@@ -4,6 +4,7 @@
 #include "shell/IndexLoginPage.h"
 #include "shell/InputWebsiteDialog.h"
 #include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
 #include "support/PageTesting.h"
 
 #include <QAbstractItemDelegate>
@@ -113,21 +114,6 @@ void editCell(QWidget *page, const char *list, int row, int col, const QString &
     delegate->setModelData(line, table->model(), index);
 }
 
-// Runs `act` on the modal dialog that the next call opens.
-void onModalDialog(std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
-            act(dialog);
-        } else if (++*tries > 500) {
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
 
 // Answers the web address dialog with `typed`: OK, or Cancel when nullopt.
 void answerWebsiteDialog(std::optional<QString> typed)

@@ -3,6 +3,7 @@
 #include "app/MainCommands.h"
 #include "shell/MainWindow.h"
 #include "support/AppFixture.h"
+#include "support/FakeCrontab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -363,7 +364,10 @@ TEST_F(MainWindowTest, ToolsCommandsOpenTheirDialogs)
     } cases[] = {
         {"actionGlobalSettings", "vexora::GlobalSettingsDialog"},
         {"actionLanguageManage", "vexora::LanguageManageDialog"},
+        {"actionSchedule", "vexora::ScheduleDialog"},
     };
+    // The schedule dialog reads a stand-in crontab, never the machine's.
+    const FakeCrontab crontab;
     for (const auto &[command, dialog] : cases) {
         QString opened;
         QTimer::singleShot(0, window.get(), [&] {

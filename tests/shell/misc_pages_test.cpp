@@ -3,6 +3,7 @@
 #include "shell/SearchPage.h"
 #include "shell/TemplatePage.h"
 #include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
 #include "support/PageTesting.h"
 
 #include <QApplication>
@@ -61,21 +62,6 @@ ProjectOptions throughFile(const AppFixture &f, const ProjectOptions &options)
     return throughOptionsFile(options, f.home() + QStringLiteral("/Options.ini"), f.app->optionsContext());
 }
 
-// Runs `act` on the modal dialog that the call after it opens.
-void onModalDialog(std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            act(dialog);
-            timer->deleteLater();
-        } else if (++*tries > 500) {
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
 
 void setField(QWidget *dialog, const char *name, const QString &text)
 {

@@ -3,6 +3,7 @@
 #include "shell/ImportDialog.h"
 #include "shell/QtDialogs.h"
 #include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
 #include "support/PageTesting.h"
 
 #include <QApplication>
@@ -92,21 +93,6 @@ struct Recorded
     }
 };
 
-// Runs `act` on the modal dialog that the call after it opens.
-void onModalDialog(std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            act(dialog);
-            timer->deleteLater();
-        } else if (++*tries > 500) {
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
 
 } // namespace
 
