@@ -80,6 +80,9 @@ TEST_F(Scheduling, TheUsersLinesAreKeptByteForByteAndOnlyThisProgramsTasksListed
     EXPECT_EQ(rows[0].nextRun, "02:30:00 2026-12-14");
     EXPECT_EQ(rows[1].schedule, "At 02:30 every day, starting 2026-12-14");
 
+    // A task without projects runs the option alone.
+    EXPECT_EQ(readFile(environment().listFolder + QStringLiteral("Second.list")), "-i:\n");
+
     ASSERT_TRUE(task.DeleteTask(QStringLiteral("Vexora Professional Task1"), &error));
     ASSERT_TRUE(task.DeleteTask(QStringLiteral("Second"), &error));
     EXPECT_EQ(crontab.table(), kUserTable);

@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
+#include "platform/Protect.h"
 #include "schedule/ScheduledTask.h"
 #include "support/FakeCrontab.h"
+#include "support/FtpTestServer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,9 +29,14 @@ protected:
         home.write(QStringLiteral("site/cakes/lemon.htm"), "<title>Lemon cake</title>lemon drizzle");
         const QByteArray site = home.file(QStringLiteral("site")).toUtf8();
         QDir().mkpath(home.file(QStringLiteral("out")));
-        // A protected project and one whose name needs the quotes of the option.
+        // A protected project that uploads, and one whose name needs the quotes of the option.
+        ASSERT_TRUE(server.started());
         home.write(QStringLiteral("user/Projects/shop/Options.ini"),
-                   "[Files]\nOneFolderUrl=" + site + "\n[Customize]\nProjectID=s3cret pass\n[Output]\nOutputPath=" + home.file(QStringLiteral("out")).toUtf8() + "/\n");
+                   "[Files]\nOneFolderUrl=" + site + "\n[Customize]\nProjectID=s3cret pass\n[Output]\nOutputPath="
+                       + home.file(QStringLiteral("out")).toUtf8()
+                       + "/\n[Output Advanced]\nUploadFTPHost=127.0.0.1\nUploadFTPPort=" + QByteArray::number(server.port())
+                       + "\nUploadFTPUsePASV=1\nUploadFTPUserName=site\nUploadFTPPassword="
+                       + protectText("s3cret pass", kDefaultPassphrase) + "\nUploadServerFolder=/\nUploadAutoUpload=1\n");
         home.write(QStringLiteral("user/Projects/it's, mine/Options.ini"),
                    "[Files]\nOneFolderUrl=" + site + "\n[Index Advanced]\nAutoBuildSearch=0\n");
     }
@@ -82,11 +89,12 @@ protected:
 
     FakeCrontab crontab;
     TempDir home;
+    FtpTestServer server { {} };
 };
 
 } // namespace
 
-TEST_F(ScheduledRun, TheTasksLineIndexesBuildsAndLogsWithoutADisplay)
+TEST_F(ScheduledRun, TheTasksLineIndexesBuildsUploadsAndLogsWithoutADisplay)
 {
     TaskScheduler scheduler(environment());
     CScheduledTask task(scheduler);
@@ -109,12 +117,14 @@ TEST_F(ScheduledRun, TheTasksLineIndexesBuildsAndLogsWithoutADisplay)
     const QByteArray log = readFile(home.file(QStringLiteral("user/Logs/Nightly run.log")));
     EXPECT_TRUE(log.startsWith("vexora 2.82: run started ")) << log.toStdString();
     EXPECT_TRUE(log.contains("Building Finished - 3 file(s) have been created")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Uploading Finished - 3 file(s) have been uploaded"));
     EXPECT_TRUE(log.contains("vexora: project \"shop\" finished\n"));
     EXPECT_TRUE(log.contains("vexora: project \"it's\" failed"));
     EXPECT_TRUE(log.contains("vexora: project \"gone\" failed"));
     EXPECT_TRUE(log.contains("with exit status 1\n"));
     EXPECT_FALSE(log.contains("s3cret"));
     EXPECT_TRUE(readFile(home.file(QStringLiteral("out/webdata.js"))).contains("sourdough")) << log.toStdString();
+    EXPECT_EQ(readFile(server.root() + QStringLiteral("/webdata.js")), readFile(home.file(QStringLiteral("out/webdata.js"))));
 
     // The projects that can be named run, and the run succeeds.
     task.parameters = formatAutoRunOption({ { QStringLiteral("shop"), QStringLiteral("s3cret pass") } });
