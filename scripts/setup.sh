@@ -8,9 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 PACKAGES="
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-qpa-plugins ca-certificates
-    libcurl4-openssl-dev libsqlite3-dev libpcre2-dev
+    libcurl4-openssl-dev libsqlite3-dev libpcre2-dev libzip-dev
     googletest libgtest-dev libgmock-dev
-    cron
+    cron poppler-utils unrtf antiword catdoc
 "
 TEST_PACKAGES="
     chromium php-cli php-mysql mariadb-server

@@ -2,11 +2,13 @@
 
 #include "app/Dialogs.h"
 #include "app/VexoraApp.h"
+#include "indexing/DocumentConverters.h"
 #include "indexing/FolderIndexer.h"
 #include "indexing/WebsiteCrawl.h"
 #include "util/Wildcard.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -293,10 +295,23 @@ bool IndexingController::StartIndexing(bool reIndexAll)
     return true;
 }
 
+DocumentConverter *IndexingController::converter()
+{
+    if (m_converter)
+        return m_converter;
+    ConverterSettings settings;
+    settings.toolsFolder = m_app.folders().toolsFolder;
+    // A hand-edited file may hold 0 or less; the page allows 1 to 3600.
+    settings.timeLimitSeconds = std::clamp(m_app.options().ConvertTimeLimit, 1, 3600);
+    settings.SelCodePage = m_app.options().SelCodePage;
+    m_programConverters = std::make_unique<ProgramConverters>(settings, m_app.translator());
+    return m_programConverters.get();
+}
+
 void IndexingController::startCrawl()
 {
     m_crawl = std::make_unique<CWebsiteCrawl>(crawlSettings(m_app.options(), m_app.settings()),
-                                              m_database, m_app.translator(), m_converter);
+                                              m_database, m_app.translator(), converter());
     CWebsiteCrawl *crawl = m_crawl.get();
     // The crawl runs on this thread: its reports are shown as they come.
     connect(crawl, &CWebsiteCrawl::OutputText, this,
@@ -314,7 +329,7 @@ void IndexingController::startFolderThread()
     FolderIndexSettings settings = folderSettings(m_app.options(), m_app.settings());
     settings.reIndexAll = m_reIndexAll;
     m_folderThread = std::make_unique<CIndexFolderThread>(std::move(settings), m_database,
-                                                          m_app.translator(), m_converter);
+                                                          m_app.translator(), converter());
     CIndexFolderThread *thread = m_folderThread.get();
     // The reports are taken on the indexer's own thread and queued in order.
     const auto direct = Qt::DirectConnection;

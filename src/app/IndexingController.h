@@ -70,7 +70,8 @@ public:
     bool isIndexing() const override { return m_indexingIdle == 0; }
     bool isBusy() const override { return isIndexing() || m_build.isBuilding() || m_build.isUploading(); }
 
-    // The converters of PDF and office documents; none means such files fail.
+    // The converters of PDF and office documents, in place of Debian's programs
+    // (tests).
     void setDocumentConverter(DocumentConverter *converter) { m_converter = converter; }
 
     int IndexKind() const { return m_indexKind; }
@@ -91,6 +92,7 @@ private:
     bool openDatabase();
     void startFolderThread();
     void startCrawl();
+    DocumentConverter *converter();
 
     // What the indexer reports while it works: log lines, error lines and row
     // changes. They wait here, in order, until the main thread shows them: every
@@ -109,6 +111,8 @@ private:
 
     VexoraApp &m_app;
     DocumentConverter *m_converter = nullptr;
+    // Debian's converters, made for each run with the project's settings.
+    std::unique_ptr<DocumentConverter> m_programConverters;
     IndexDatabase m_database;
     IndexFilesModel m_indexFiles;
     BuildController m_build;

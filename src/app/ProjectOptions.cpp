@@ -1,5 +1,7 @@
 #include "app/ProjectOptions.h"
 
+#include "indexing/PageText.h"
+
 #include "platform/CharsetTable.h"
 #include "platform/Translator.h"
 #include "platform/FileSystem.h"
@@ -72,12 +74,13 @@ void visitOptions(Visitor &v, Options &o, const OptionsContext &context)
     v.text("HtmlFileType", o.HtmlFileType,
         "htm,html,shtm,shtml,asp,aspx,php,php2,php3,stm,cfm,cfml,xhtml,phtml,xml,htt,htx,pvx,"
         "jsp");
-    v.text("TextFileType", o.TextFileType, "doc,pdf,xls,ppt,rtf,txt,c,cpp,h");
+    v.text("TextFileType", o.TextFileType, kDefaultTextFileType);
     v.text("MultimediaType", o.MultimediaType, "mp3,rm,wmv,mpg,midi,wav,avi,asf,gif,jpg,bmp,ico");
     v.number("UseThreadNum", o.UseThreadNum, 3);
     v.list("NoIncFileListItemNum", o.NoIncFileList, 0,
         [&](auto &item, int n) { v.text(numbered("NoIncFileListItem", n), item, {}); });
     v.number("GetDocProperty", o.GetDocProperty, 1, Int::ExactFlag);
+    v.number("ConvertTimeLimit", o.ConvertTimeLimit, 120);
 
     v.section("Template");
     v.text("SelTemplateName", o.SelTemplateName, "Simple");
@@ -407,6 +410,10 @@ ProjectOptions loadFrom(const IniFile &ini, const OptionsContext &context)
     ProjectOptions options;
     Loader loader(ini, context);
     visitOptions(loader, options, context);
+    // A list never changed from the default of earlier versions gets the
+    // document formats they could not read.
+    if (options.TextFileType == kEarlierDefaultTextFileType)
+        options.TextFileType = kDefaultTextFileType;
     return options;
 }
 

@@ -87,6 +87,7 @@ struct ProjectOptions
     int UseThreadNum = 0;
     QByteArrayList NoIncFileList;
     int GetDocProperty = 0;
+    int ConvertTimeLimit = 0; // seconds a document converter may run
 
     // Template
     QByteArray SelTemplateName;

@@ -138,7 +138,6 @@ CIndexFolderThread::CIndexFolderThread(FolderIndexSettings settings, IndexDataba
       m_pageText(m_settings.pageText),
       m_reader(m_pageText, converter, translator,
                [this](const QString &text) { Q_EMIT OutputText(text); }),
-      m_words(m_settings.words),
       m_noIndex(CompileWildcards(m_settings.noIndexList)),
       m_indexingLine(translator.Translate("Indexing") + QStringLiteral("..."))
 {
@@ -152,19 +151,25 @@ CIndexFolderThread::~CIndexFolderThread()
 
 void CIndexFolderThread::run()
 {
+    // Reading and converting documents takes the time: as many parsers as the
+    // machine has cores, while this thread walks and stores.
+    const int parserCount = std::max(1, QThread::idealThreadCount());
     {
         std::lock_guard lock(m_pipeMutex);
         m_noMoreJobs = false;
-        m_parserDone = false;
+        m_parsersRunning = parserCount;
     }
-    std::thread parser([this] {
-        parsePages();
-        {
-            std::lock_guard lock(m_pipeMutex);
-            m_parserDone = true;
-        }
-        m_pipeChanged.notify_all();
-    });
+    std::vector<std::thread> parsers;
+    for (int i = 0; i < parserCount; ++i) {
+        parsers.emplace_back([this] {
+            parsePages();
+            {
+                std::lock_guard lock(m_pipeMutex);
+                --m_parsersRunning;
+            }
+            m_pipeChanged.notify_all();
+        });
+    }
     walk();
     {
         std::lock_guard lock(m_pipeMutex);
@@ -172,7 +177,8 @@ void CIndexFolderThread::run()
     }
     m_pipeChanged.notify_all();
     storeParsedPages(true);
-    parser.join();
+    for (std::thread &parser : parsers)
+        parser.join();
 
     commitIfDue(true);
     Q_EMIT IndexingFinished(m_filesCounted);
@@ -336,7 +342,7 @@ void CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
         return;
     }
 
-    // Reading, parsing and counting words run on the parser thread while this
+    // Reading, parsing and counting words run on the parser threads while this
     // thread goes on with the next look-ups; pages are stored here, in order.
     ParseJob job;
     job.fullPath = fullPath;
@@ -349,17 +355,34 @@ void CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
     job.page.size = size;
     job.page.visited = 1;
     Q_EMIT IndexRowUpdate(path, row, RowIndexing);
+    waitForRoom();
     {
-        std::unique_lock lock(m_pipeMutex);
-        m_pipeChanged.wait(lock, [this] { return m_jobs.size() < kMostQueuedJobs; });
+        std::lock_guard lock(m_pipeMutex);
+        job.sequence = m_nextSequence++;
         m_jobs.push_back(std::move(job));
+        ++m_inPipe;
     }
     m_pipeChanged.notify_all();
     storeParsedPages(false);
 }
 
+void CIndexFolderThread::waitForRoom()
+{
+    std::unique_lock lock(m_pipeMutex);
+    while (m_inPipe >= kMostJobsInPipe) {
+        if (m_parsed.count(m_nextToStore)) {
+            lock.unlock();
+            storeParsedPages(false);
+            lock.lock();
+        } else {
+            m_pipeChanged.wait(lock);
+        }
+    }
+}
+
 void CIndexFolderThread::parsePages()
 {
+    WordCounter words(m_settings.words); // one per thread: it keeps the page it counts
     for (;;) {
         ParseJob job;
         {
@@ -370,17 +393,17 @@ void CIndexFolderThread::parsePages()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        m_pipeChanged.notify_all();
-        parsePage(job);
+        parsePage(job, words);
         {
             std::lock_guard lock(m_pipeMutex);
-            m_parsed.push_back(std::move(job));
+            const quint64 sequence = job.sequence;
+            m_parsed.emplace(sequence, std::move(job));
         }
         m_pipeChanged.notify_all();
     }
 }
 
-void CIndexFolderThread::parsePage(ParseJob &job)
+void CIndexFolderThread::parsePage(ParseJob &job, WordCounter &words)
 {
     QByteArray text;
     DocumentProperties properties;
@@ -391,7 +414,10 @@ void CIndexFolderThread::parsePage(ParseJob &job)
                             .arg(job.path);
         return;
     }
-    if (!m_reader.ReadDocumentText(job.path, job.type, m_settings.IndexStrategy, text, properties))
+    DocumentReader::Control control;
+    control.stop = &m_stopRequested;
+    control.errorLines = &job.errorLines;
+    if (!m_reader.ReadDocumentText(job.path, job.type, m_settings.IndexStrategy, text, properties, control))
         return;
     ExtractedPage extracted;
     const QByteArray defaultTitle = page.url.mid(page.url.lastIndexOf('/') + 1);
@@ -400,7 +426,7 @@ void CIndexFolderThread::parsePage(ParseJob &job)
     page.keywords = properties.docKeywords.isEmpty() ? extracted.keywords : properties.docKeywords;
     page.description = properties.docDescription.isEmpty() ? extracted.description : properties.docDescription;
     page.text = extracted.bodyText;
-    m_words.CountPageWords(page);
+    words.CountPageWords(page);
     job.parsed = true;
 }
 
@@ -411,12 +437,20 @@ void CIndexFolderThread::storeParsedPages(bool all)
         {
             std::unique_lock lock(m_pipeMutex);
             if (all)
-                m_pipeChanged.wait(lock, [this] { return !m_parsed.empty() || m_parserDone; });
-            if (m_parsed.empty())
+                m_pipeChanged.wait(lock, [this] {
+                    return m_parsed.count(m_nextToStore) || (m_parsersRunning == 0 && m_jobs.empty());
+                });
+            const auto next = m_parsed.find(m_nextToStore);
+            if (next == m_parsed.end())
                 return;
-            job = std::move(m_parsed.front());
-            m_parsed.pop_front();
+            job = std::move(next->second);
+            m_parsed.erase(next);
+            ++m_nextToStore;
+            --m_inPipe;
         }
+        m_pipeChanged.notify_all();
+        for (const QString &line : job.errorLines)
+            Q_EMIT OutputText(line);
         bool stored = false;
         if (!job.error.isEmpty()) {
             Q_EMIT ErrorText(job.error);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -102,6 +103,7 @@ private:
     // A changed or new file on its way from the walk to the database.
     struct ParseJob
     {
+        quint64 sequence = 0; // the order of the walk, which is the order of storing
         QByteArray fullPath;
         QString path;
         DocumentType type = HtmlPage;
@@ -110,15 +112,22 @@ private:
         CIndexedPageData page;
         bool parsed = false; // read and parsed; false when the reader failed
         QString error;       // a reason shown as an error line
+        QStringList errorLines; // what the reader reported, logged when the page is stored
     };
-    static constexpr size_t kMostQueuedJobs = 16;
+    // Files between the walk and the database at most: queued, being read
+    // and parsed (documents are converted side by side), or waiting for the
+    // ones before them to be stored.
+    static constexpr size_t kMostJobsInPipe = 32;
 
     void walk();
-    // The parser thread: reads, parses and counts the words of queued files.
+    // A parser thread: reads, parses and counts the words of queued files.
     void parsePages();
-    void parsePage(ParseJob &job);
-    // Stores what the parser finished, in order; with all, waits for everything.
+    void parsePage(ParseJob &job, WordCounter &words);
+    // Stores what the parsers finished, in the order of the walk; with all,
+    // waits for everything.
     void storeParsedPages(bool all);
+    // Waits until the pipe has room for one more file, storing meanwhile.
+    void waitForRoom();
 
     Walk IndexFolderTree(QByteArray path);
     Walk IndexFilesInFolder(const QByteArray &path, const std::vector<FolderFile> &files);
@@ -134,7 +143,6 @@ private:
     const Translator &m_translator;
     PageText m_pageText;
     DocumentReader m_reader;
-    WordCounter m_words;
     WildcardList m_noIndex;
     const QString m_indexingLine; // the line logged before every file
     QByteArray m_folder; // the current folder of the list, with a trailing "/"
@@ -146,10 +154,13 @@ private:
     std::atomic<bool> m_stopRequested{false};
     std::mutex m_pipeMutex;
     std::condition_variable m_pipeChanged;
-    std::deque<ParseJob> m_jobs;   // waiting for the parser
-    std::deque<ParseJob> m_parsed; // waiting to be stored
+    std::deque<ParseJob> m_jobs;          // waiting for a parser
+    std::map<quint64, ParseJob> m_parsed; // waiting to be stored, by sequence
+    quint64 m_nextSequence = 0;           // the next file the walk queues
+    quint64 m_nextToStore = 0;            // the next file to be stored
+    size_t m_inPipe = 0;
     bool m_noMoreJobs = false;
-    bool m_parserDone = false;
+    int m_parsersRunning = 0;
     // Folders met in this run, by device and inode, so that a directory link
     // that leads back up is not followed round and round.
     std::set<std::pair<quint64, quint64>> m_foldersSeen;

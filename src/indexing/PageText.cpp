@@ -1,10 +1,13 @@
 #include "indexing/PageText.h"
 
+#include "indexing/OpenDocument.h"
 #include "platform/FileSystem.h"
 #include "platform/Translator.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cstring>
 
@@ -413,10 +416,13 @@ DocumentReader::DocumentReader(const PageText &pageText, DocumentConverter *conv
     , m_outputLog(std::move(outputLog))
 { }
 
-void DocumentReader::reportError(const QString &message) const
+void DocumentReader::reportError(const QString &message, const Control &control) const
 {
-    if (m_outputLog)
-        m_outputLog(m_translator.Translate("Error") + QStringLiteral(": ") + message);
+    const QString line = m_translator.Translate("Error") + QStringLiteral(": ") + message;
+    if (control.errorLines)
+        control.errorLines->append(line);
+    else if (m_outputLog)
+        m_outputLog(line);
 }
 
 qint64 DocumentReader::byteLimit() const
@@ -427,7 +433,7 @@ qint64 DocumentReader::byteLimit() const
     return kMaxDocumentBytes;
 }
 
-bool DocumentReader::readFile(const QString &path, QByteArray &text) const
+bool DocumentReader::readFile(const QString &path, QByteArray &text, const Control &control) const
 {
     QFile file(path);
     QByteArray data;
@@ -435,7 +441,8 @@ bool DocumentReader::readFile(const QString &path, QByteArray &text) const
         data = file.read(byteLimit());
     if (file.error() != QFileDevice::NoError) {
         reportError(QStringLiteral("Open the file \"%1\" for read failure! %2")
-                        .arg(path, file.errorString().left(kMessageBuffer)));
+                        .arg(path, file.errorString().left(kMessageBuffer)),
+                    control);
         return false;
     }
     if (data.startsWith("\xFF\xFE")) {
@@ -455,7 +462,7 @@ bool DocumentReader::readFile(const QString &path, QByteArray &text) const
 }
 
 bool DocumentReader::ReadDocumentText(const QString &path, DocumentType type, int indexStrategy,
-    QByteArray &text, DocumentProperties &properties) const
+    QByteArray &text, DocumentProperties &properties, const Control &control) const
 {
     text.clear();
     properties = DocumentProperties();
@@ -463,52 +470,95 @@ bool DocumentReader::ReadDocumentText(const QString &path, DocumentType type, in
         return false;
 
     const qsizetype slash = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    const QString fileName = path.mid(slash + 1);
+    const QString fileName = control.documentName.isEmpty() ? path.mid(slash + 1) : control.documentName;
     const qsizetype pathDot = path.lastIndexOf(u'.');
     const QString extension = pathDot < 0 ? path : path.mid(pathDot + 1).toLower();
     const qsizetype nameDot = fileName.lastIndexOf(u'.');
+    const bool wantProperties = m_pageText.settings().GetDocProperty == 1;
+    ConversionContext context;
+    context.stop = control.stop;
+    context.textLimit = byteLimit();
+    context.reportError = [&](const QString &message) { reportError(message, control); };
 
-    QString readPath = path;
     bool converted = false;
     if (type == TextDocument) {
         properties.docTitle
             = m_pageText.toProjectText(nameDot < 0 ? fileName : fileName.left(nameDot));
         if (extension == u"pdf") {
-            const QString tempDir = m_pageText.settings().TempDir;
-            const QString textFile
-                = (tempDir.isEmpty() ? tempDir : fs::withTrailingSeparator(tempDir))
-                + (nameDot < 0 ? fileName : fileName.left(nameDot + 1)) + QStringLiteral("txt");
-            if (!m_converter || !m_converter->ConvertPdfToText(path, textFile))
+            if (!m_converter)
                 return false;
-            if (m_pageText.settings().GetDocProperty == 1)
-                m_converter->GetPdfInfo(path, properties);
-            readPath = textFile;
+            // A name of its own: documents of one name from several folders
+            // may be converted at the same time.
+            const QString tempDir = m_pageText.settings().TempDir;
+            QTemporaryFile textFile((tempDir.isEmpty() ? QDir::tempPath() : tempDir) + QLatin1Char('/')
+                                    + (nameDot < 0 ? fileName : fileName.left(nameDot))
+                                    + QStringLiteral("-XXXXXX.txt"));
+            if (!textFile.open()) {
+                reportError(QStringLiteral("Create file '%1' failure! \n%2").arg(textFile.fileTemplate(), textFile.errorString()),
+                            control);
+                return false;
+            }
+            textFile.close();
+            // pdftotext reads text its owner forbids copying; pdfinfo tells.
+            DocumentProperties pdfProperties = properties;
+            bool copyAllowed = true;
+            m_converter->GetPdfInfo(path, pdfProperties, copyAllowed, context);
+            if (!copyAllowed) {
+                reportError(QStringLiteral("You have no permission to read text from the PDF file \"%1\"!").arg(path),
+                            control);
+                return false;
+            }
+            if (!m_converter->ConvertPdfToText(path, textFile.fileName(), context))
+                return false;
+            if (wantProperties)
+                properties = pdfProperties;
+            if (!readFile(textFile.fileName(), text, control))
+                return false;
+            text = m_pageText.codePage().fromUtf8(text);
+            converted = true;
         } else if (isConvertedExtension(extension)) {
             if (!m_converter)
                 return false;
             bool ok = false;
             if (extension == u"rtf")
-                ok = m_converter->ConvertRtfToText(path, text);
+                ok = m_converter->ConvertRtfToText(path, text, context);
             else if (extension == u"doc")
-                ok = m_converter->ConvertDocToText(path, text);
+                ok = m_converter->ConvertDocToText(path, text, context);
             else if (extension == u"xls")
-                ok = m_converter->ConvertXlsToText(path, text);
+                ok = m_converter->ConvertXlsToText(path, text, context);
             else
-                ok = m_converter->ConvertPptToText(path, text);
+                ok = m_converter->ConvertPptToText(path, text, context);
             if (!ok) {
                 text.clear();
                 return false;
             }
-            // Converted text obeys the same limit as a file read from disk.
-            if (text.size() > byteLimit())
-                text.truncate(byteLimit());
+            converted = true;
+        } else if (isOpenDocumentExtension(extension)) {
+            OpenDocumentText document;
+            QString why;
+            if (readOpenDocument(path, extension, byteLimit(), document, &why) != OpenDocumentResult::Ok) {
+                reportError(QStringLiteral("%1: %2").arg(path, why), control);
+                return false;
+            }
+            const CodePage &codePage = m_pageText.codePage();
+            text = codePage.fromUtf8(document.text);
+            if (wantProperties) {
+                for (const auto &[from, to] : { std::pair { &document.title, &properties.docTitle },
+                                                std::pair { &document.keywords, &properties.docKeywords },
+                                                std::pair { &document.description, &properties.docDescription } })
+                    if (!from->isEmpty())
+                        *to = codePage.fromUtf8(*from);
+            }
             converted = true;
         }
+        // Converted text obeys the same limit as a file read from disk.
+        if (converted && text.size() > byteLimit())
+            text.truncate(m_pageText.codePage().wholeCharPrefix(text, byteLimit()));
     } else if (type == MediaFile) {
         properties.docTitle = m_pageText.toProjectText(fileName);
     }
 
-    if (type != MediaFile && !converted && !readFile(readPath, text))
+    if (type != MediaFile && !converted && !readFile(path, text, control))
         return false;
     if (type == HtmlPage && indexStrategy == 1)
         m_pageText.CutBeforeBody(text);

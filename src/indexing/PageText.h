@@ -7,7 +7,9 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 namespace vexora {
@@ -25,7 +27,10 @@ enum DocumentType : int {
 
 inline constexpr char kDefaultHtmlFileType[]
     = "htm,html,shtm,shtml,asp,aspx,php,php2,php3,stm,cfm,cfml,xhtml,phtml,xml,htt,htx,pvx,jsp";
-inline constexpr char kDefaultTextFileType[] = "doc,pdf,xls,ppt,rtf,txt,c,cpp,h";
+inline constexpr char kDefaultTextFileType[]
+    = "doc,pdf,xls,ppt,rtf,txt,c,cpp,h,docx,xlsx,pptx,odt,ods,odp,epub";
+// The list of earlier versions, which had no open document formats.
+inline constexpr char kEarlierDefaultTextFileType[] = "doc,pdf,xls,ppt,rtf,txt,c,cpp,h";
 inline constexpr char kDefaultMultimediaType[] = "mp3,rm,wmv,mpg,midi,wav,avi,asf,gif,jpg,bmp,ico";
 // What one document contributes at most unless a kilobyte limit is set.
 inline constexpr qint64 kMaxDocumentBytes = 400000;
@@ -81,20 +86,34 @@ struct MetaTag
     QByteArray content;
 };
 
+// What a conversion needs of the caller: the flag that stops it (the user
+// stopped indexing), the most text it should bring, and where its error lines
+// go (the text without the "Error: " prefix).
+struct ConversionContext
+{
+    const std::atomic<bool> *stop = nullptr;
+    qint64 textLimit = -1;
+    std::function<void(const QString &)> reportError;
+};
+
 // The external programs that turn documents into text. Each reports its own
-// failures on the output log and returns false.
+// failures through the context and returns false.
 class DocumentConverter
 {
 public:
     virtual ~DocumentConverter() = default;
-    // Writes the PDF's text into textFile.
-    virtual bool ConvertPdfToText(const QString &pdfPath, const QString &textFile) = 0;
-    // Sets the properties the PDF names and leaves the others as they are.
-    virtual bool GetPdfInfo(const QString &pdfPath, DocumentProperties &properties) = 0;
-    virtual bool ConvertRtfToText(const QString &path, QByteArray &text) = 0;
-    virtual bool ConvertDocToText(const QString &path, QByteArray &text) = 0;
-    virtual bool ConvertXlsToText(const QString &path, QByteArray &text) = 0;
-    virtual bool ConvertPptToText(const QString &path, QByteArray &text) = 0;
+    // Writes the PDF's text into textFile, as UTF-8.
+    virtual bool ConvertPdfToText(const QString &pdfPath, const QString &textFile,
+                                  const ConversionContext &context) = 0;
+    // Sets the properties the PDF names and leaves the others as they are;
+    // copyAllowed turns false when the PDF's owner forbids copying its text.
+    virtual bool GetPdfInfo(const QString &pdfPath, DocumentProperties &properties, bool &copyAllowed,
+                            const ConversionContext &context) = 0;
+    // The text, in the project's character set.
+    virtual bool ConvertRtfToText(const QString &path, QByteArray &text, const ConversionContext &context) = 0;
+    virtual bool ConvertDocToText(const QString &path, QByteArray &text, const ConversionContext &context) = 0;
+    virtual bool ConvertXlsToText(const QString &path, QByteArray &text, const ConversionContext &context) = 0;
+    virtual bool ConvertPptToText(const QString &path, QByteArray &text, const ConversionContext &context) = 0;
 };
 
 // Deletes every block from an opening to the next closing marker (exact
@@ -148,14 +167,32 @@ public:
     DocumentReader(const PageText &pageText, DocumentConverter *converter,
         const Translator &translator, std::function<void(const QString &)> outputLog);
 
+    // How one read is run: a conversion under way ends when *stop turns true;
+    // with errorLines, the error lines of this read are collected there
+    // (for the caller to log in order) instead of being logged at once.
+    struct Control
+    {
+        const std::atomic<bool> *stop = nullptr;
+        QStringList *errorLines = nullptr;
+        // The document's own name, which gives its default title, when the
+        // file it was saved in has another one (a download); empty: the file's.
+        QString documentName;
+    };
+
     // False when the file does not exist, cannot be read or a converter failed.
+    // Safe to call from several threads at once.
     bool ReadDocumentText(const QString &path, DocumentType type, int indexStrategy,
-        QByteArray &text, DocumentProperties &properties) const;
+        QByteArray &text, DocumentProperties &properties, const Control &control) const;
+    bool ReadDocumentText(const QString &path, DocumentType type, int indexStrategy,
+        QByteArray &text, DocumentProperties &properties) const
+    {
+        return ReadDocumentText(path, type, indexStrategy, text, properties, Control());
+    }
 
 private:
-    bool readFile(const QString &path, QByteArray &text) const;
+    bool readFile(const QString &path, QByteArray &text, const Control &control) const;
     qint64 byteLimit() const;
-    void reportError(const QString &message) const;
+    void reportError(const QString &message, const Control &control) const;
 
     const PageText &m_pageText;
     DocumentConverter *m_converter;

@@ -262,7 +262,8 @@ struct SpiderTransfer
         // Media types are case-insensitive.
         const QByteArray type = contentType.toLower();
         if (type.contains("word") || type.contains("pdf") || type.contains("excel")
-            || type.contains("powerpoint") || type.contains("rtf"))
+            || type.contains("powerpoint") || type.contains("rtf") || type.contains("spreadsheetml")
+            || type.contains("presentationml") || type.contains("opendocument") || type.contains("epub"))
             mode = Mode::Document;
         else if (type.contains("text") && (type.contains("plain") || type.contains("html")))
             mode = Mode::Text;
@@ -680,7 +681,11 @@ bool CSpiderThread::FetchPage()
     transfer.aborted = &m_aborted;
     transfer.clock = &m_requestClock;
     const QString tempDir = m_settings.TempDir.isEmpty() ? QDir::tempPath() : m_settings.TempDir;
-    transfer.documentPath = QDir(tempDir).filePath(DocumentFileName(m_url));
+    // Crawlers may fetch documents of one name at the same time: each download
+    // gets a number of its own before the name.
+    static std::atomic<quint32> downloads { 0 };
+    transfer.documentPath = QDir(tempDir).filePath(
+        QStringLiteral("%1-%2").arg(downloads.fetch_add(1) % 1000000).arg(DocumentFileName(m_url)));
 
     const int status = SendGetRequest(transfer);
     if (status <= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "indexing/PageText.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
@@ -53,6 +55,13 @@ struct CThreadData
     QByteArray contentLength; // the Content-Length header, "" when absent
     QByteArray redirectTarget; // the final address after redirects, "" without one
     QString documentPath; // where a downloaded document was saved, "" for other pages
+
+    // A document read on the crawler thread, before the page is handed over.
+    bool documentConverted = false; // the fields below hold the outcome
+    bool documentRead = false;
+    QByteArray documentText;
+    DocumentProperties documentProperties;
+    QStringList documentErrors; // error lines of the reading, logged in order
 };
 
 // The controller side a crawler thread reports to.
@@ -99,6 +108,8 @@ public:
     // the thread then reports its end as usual.
     void AbortCrawler();
     bool aborted() const { return m_aborted.load(); }
+    // Turns true when the crawl stops this thread: work for it ends.
+    const std::atomic<bool> *abortFlag() const { return &m_aborted; }
 
     // kRequestClockIdle while no request runs; 0 when one starts and whenever data
     // arrives, counted up by the controller's watchdog.

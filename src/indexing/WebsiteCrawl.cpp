@@ -1,5 +1,7 @@
 #include "indexing/WebsiteCrawl.h"
 
+#include "indexing/OpenDocument.h"
+
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 #include "util/Wildcard.h"
@@ -278,10 +280,33 @@ void CWebsiteCrawl::errorLine(const QString &line)
     QMetaObject::invokeMethod(this, [this, line] { Q_EMIT ErrorText(line); }, Qt::QueuedConnection);
 }
 
+bool CWebsiteCrawl::isConvertedDocument(const ClassifiedName &name)
+{
+    if (name.type != DocumentType::TextDocument)
+        return false;
+    const QByteArray extension = name.extension.toLower();
+    return extension == "doc" || extension == "pdf" || extension == "xls" || extension == "ppt" || extension == "rtf"
+        || isOpenDocumentExtension(QString::fromLatin1(extension));
+}
+
 void CWebsiteCrawl::PageFetched(CThreadData &record)
 {
     if (m_stopping.load())
         return;
+    // A document is read here, on the crawler thread: a conversion that takes
+    // its time holds neither the window nor the other crawlers.
+    if (!record.documentPath.isEmpty() && isConvertedDocument(m_pageText.ClassifyUrl(record.url))) {
+        DocumentReader::Control control;
+        control.stop = record.thread ? record.thread->abortFlag() : nullptr;
+        control.errorLines = &record.documentErrors;
+        control.documentName = DocumentFileName(record.url);
+        record.documentRead = m_reader.ReadDocumentText(record.documentPath, DocumentType::TextDocument,
+                                                        m_settings.IndexStrategy, record.documentText,
+                                                        record.documentProperties, control);
+        record.documentConverted = true;
+        // The download was only needed for reading.
+        QFile::remove(record.documentPath);
+    }
     // The crawler waits until its page has been taken in.
     QMetaObject::invokeMethod(this, [this, &record] { ProcessFetchedPage(record); },
                               Qt::BlockingQueuedConnection);
@@ -387,13 +412,18 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
     bool failed = false;
     QByteArray pageText;
     DocumentProperties properties;
-    const QByteArray extension = name.extension.toLower();
-    if (name.type == DocumentType::TextDocument
-        && (extension == "doc" || extension == "pdf" || extension == "xls" || extension == "ppt"
-            || extension == "rtf")) {
-        failed = record.documentPath.isEmpty()
-                 || !m_reader.ReadDocumentText(record.documentPath, name.type, m_settings.IndexStrategy,
-                                               pageText, properties);
+    if (isConvertedDocument(name)) {
+        for (const QString &line : record.documentErrors)
+            Q_EMIT OutputText(line);
+        if (record.documentConverted) {
+            failed = !record.documentRead;
+            pageText = std::move(record.documentText);
+            properties = record.documentProperties;
+        } else {
+            failed = record.documentPath.isEmpty()
+                     || !m_reader.ReadDocumentText(record.documentPath, name.type, m_settings.IndexStrategy,
+                                                   pageText, properties);
+        }
     } else {
         pageText = record.content;
     }

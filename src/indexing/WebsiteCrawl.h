@@ -83,6 +83,8 @@ Q_SIGNALS:
     void IndexingFinished(int pagesIndexed);
 
 private:
+    // PDF, office and other documents that are read through a converter.
+    static bool isConvertedDocument(const ClassifiedName &name);
     void markUrlDoneHere(const QByteArray &url, int state);
     void crawlerEndedHere(CSpiderThread *thread);
     void seedSite(const QByteArray &url);

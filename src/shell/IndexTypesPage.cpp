@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace vexora {
@@ -21,6 +22,9 @@ IndexTypesPage::IndexTypesPage(VexoraApp &app, QWidget *parent)
     , m_multimediaLabel(new QLabel(this))
     , m_multimedia(new QLineEdit(this))
     , m_docProperty(new QCheckBox(this))
+    , m_timeLimitLabel(new QLabel(this))
+    , m_timeLimit(new QSpinBox(this))
+    , m_secondsLabel(new QLabel(this))
     , m_default(new QPushButton(this))
 {
     setObjectName(QStringLiteral("IndexTypesPage"));
@@ -28,6 +32,9 @@ IndexTypesPage::IndexTypesPage(VexoraApp &app, QWidget *parent)
     m_text->setObjectName(QStringLiteral("TextFileType"));
     m_multimedia->setObjectName(QStringLiteral("MultimediaType"));
     m_docProperty->setObjectName(QStringLiteral("GetDocProperty"));
+    m_timeLimit->setObjectName(QStringLiteral("ConvertTimeLimit"));
+    m_timeLimit->setRange(1, 3600);
+    m_timeLimitLabel->setBuddy(m_timeLimit);
     m_default->setObjectName(QStringLiteral("DefaultButton"));
     m_htmlLabel->setBuddy(m_html);
     m_textLabel->setBuddy(m_text);
@@ -43,12 +50,19 @@ IndexTypesPage::IndexTypesPage(VexoraApp &app, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_docProperty);
+    auto *limitRow = new QHBoxLayout;
+    limitRow->addWidget(m_timeLimitLabel);
+    limitRow->addWidget(m_timeLimit);
+    limitRow->addWidget(m_secondsLabel);
+    limitRow->addStretch();
+    layout->addLayout(limitRow);
     layout->addLayout(defaultRow);
     layout->addStretch();
 
     for (QLineEdit *field : { m_html, m_text, m_multimedia })
         connect(field, &QLineEdit::textChanged, this, &IndexTypesPage::markModified);
     connect(m_docProperty, &QCheckBox::toggled, this, &IndexTypesPage::markModified);
+    connect(m_timeLimit, &QSpinBox::valueChanged, this, &IndexTypesPage::markModified);
     connect(m_default, &QPushButton::clicked, this, &IndexTypesPage::showDefaults);
     retranslate();
 }
@@ -60,6 +74,7 @@ void IndexTypesPage::load(const ProjectOptions &options)
     m_multimedia->setText(fromProject(options.MultimediaType));
     // Only exactly 1 is stored as on.
     m_docProperty->setChecked(options.GetDocProperty == 1);
+    m_timeLimit->setValue(options.ConvertTimeLimit);
 }
 
 void IndexTypesPage::apply(ProjectOptions &options)
@@ -68,6 +83,7 @@ void IndexTypesPage::apply(ProjectOptions &options)
     options.TextFileType = toProject(m_text->text());
     options.MultimediaType = toProject(m_multimedia->text());
     options.GetDocProperty = m_docProperty->isChecked() ? 1 : 0;
+    options.ConvertTimeLimit = m_timeLimit->value();
 }
 
 void IndexTypesPage::retranslate()
@@ -77,6 +93,8 @@ void IndexTypesPage::retranslate()
     m_multimediaLabel->setText(message("Multimedia:"));
     m_docProperty->setText(
         text("Get title, subject and keywords from document property of PDF files."));
+    m_timeLimitLabel->setText(message("Stop converting a document after"));
+    m_secondsLabel->setText(message("seconds."));
     m_default->setText(text("&Default"));
 }
 

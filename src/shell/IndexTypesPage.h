@@ -6,11 +6,13 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace vexora {
 
 // The file extensions indexed as pages, as documents and by name only, and
-// whether PDF files give their title, subject and keywords.
+// whether documents give their title, subject and keywords, and how long a
+// document converter may run.
 class IndexTypesPage : public OptionPage
 {
     Q_OBJECT
@@ -29,6 +31,9 @@ private:
     QLabel *m_multimediaLabel;
     QLineEdit *m_multimedia;
     QCheckBox *m_docProperty;
+    QLabel *m_timeLimitLabel;
+    QSpinBox *m_timeLimit;
+    QLabel *m_secondsLabel;
     QPushButton *m_default;
 };
 

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <set>
 
 #include <sys/time.h>
 
@@ -210,4 +211,71 @@ TEST_F(FolderProject, StoppingEndsTheRunEarlyAndStillReports)
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_LT(finished.first().first().toInt(), 303);
     EXPECT_FALSE(controller->isIndexing());
+}
+
+TEST_F(FolderProject, DocumentsAreIndexedInOrderWithTheirProperties)
+{
+    // Every kind of document, read by several parsers at once; the bad ones
+    // fail alone and the run goes on.
+    const QDir fixtures(QStringLiteral(VEXORA_TEST_SOURCE_DIR "/tests/fixtures/documents"));
+    for (const QString &name : fixtures.entryList(QDir::Files))
+        write("docs/" + name, readFile(fixtures.filePath(name)));
+    f.app->options().GetDocProperty = 1;
+
+    const int indexed = run();
+    const std::map<QByteArray, Page> stored = pages();
+    std::string names;
+    for (const auto &entry : stored)
+        names += entry.first.toStdString() + ' ';
+    // Sixteen stored; the three that failed have rows of their own and count too.
+    EXPECT_EQ(stored.size(), 16u) << names;
+    EXPECT_EQ(indexed, 19);
+    const std::map<QByteArray, QByteArray> titles = {
+        { "docs/sample.pdf", "Baker's Guide to Sourdough" },
+        { "docs/japanese.pdf", "パン屋の手帖" },
+        { "docs/sample.doc", "sample" },
+        { "docs/sample.rtf", "sample" },
+        { "docs/sample.xls", "sample" },
+        { "docs/sample.ppt", "sample" },
+        { "docs/sample.docx", "Candle Workshop Handbook" },
+        { "docs/sample.xlsx", "Aviary Census" },
+        { "docs/sample.pptx", "Lighthouse Keeping" },
+        { "docs/sample.odt", "Thistle Garden Diary" },
+        { "docs/sample.ods", "Pebble Collection" },
+        { "docs/sample.odp", "Moth Survey" },
+        { "docs/sample.epub", "The Brambleloft Chronicles" },
+    };
+    for (const auto &[file, title] : titles) {
+        ASSERT_TRUE(stored.count(file)) << file.toStdString();
+        EXPECT_EQ(stored.at(file).title, title) << file.toStdString();
+    }
+    for (const char *failed : { "docs/locked.pdf", "docs/fake.doc", "docs/fake.docx" })
+        EXPECT_FALSE(stored.count(failed)) << failed;
+    // Stored in the order of the walk (files by name), whichever parser finished first.
+    qint64 last = 0;
+    for (const auto &[file, page] : stored) {
+        if (!file.startsWith("docs/"))
+            continue;
+        EXPECT_GT(page.id, last) << file.toStdString();
+        last = page.id;
+    }
+    const QString log = f.app->log().text();
+    EXPECT_TRUE(log.contains("You have no permission to read text from the PDF file")) << log.toStdString();
+    EXPECT_TRUE(log.contains("fake.doc is not a Word Document.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("fake.docx: not a ZIP archive")) << log.toStdString();
+
+    // The words of the documents are in the index.
+    IndexDatabase db;
+    QString error;
+    ASSERT_TRUE(db.OpenIndexDatabase(controller->databasePath(), &error));
+    std::set<QByteArray> words;
+    db.readWords([&](const StoredWord &w) {
+        words.insert(w.word);
+        return true;
+    }, &error);
+    for (const char *word : { "quillberry", "marzipanic", "zephyrine", "plumquartz", "glassowl",
+                              "glimmerwick", "copperfinch", "velvetorb", "thistlecrumb", "pebblevine",
+                              "lanternmoth", "brambleloft", "yuzukomori" })
+        EXPECT_TRUE(words.count(word)) << word;
+    EXPECT_FALSE(words.count("lockwhistle"));
 }

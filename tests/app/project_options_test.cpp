@@ -200,7 +200,7 @@ TEST(ProjectOptionsFile, SavedBytesKeepOrderAndEncodings)
         QByteArrayList({ "[Index]", "[Template]", "[Output]", "[Search]", "[Script]", "[Files]",
             "[Index Advanced]", "[Output Advanced]", "[Customize]", "[Info]" }));
     const char *pieces[] = {
-        "UseThreadNum=3\nNoIncFileListItemNum=1\nNoIncFileListItem0=*.bak\nGetDocProperty=0\n"
+        "UseThreadNum=3\nNoIncFileListItemNum=1\nNoIncFileListItem0=*.bak\nGetDocProperty=0\nConvertTimeLimit=120\n"
         "[Template]\nSelTemplateName=Simple\n[Output]\nOutputPath=",
         "NoHorizLine=0\nSpecifyResultTitleClass=0\nResultTitleClass=\nResultTitleNoFormat=0\n"
         "ResultTitleSize=3\nResultTitleFace=Arial\nResultTitleShape=0\n"

@@ -1,4 +1,5 @@
 #include "app/IndexingController.h"
+#include "indexing/DocumentConverters.h"
 #include "indexing/CrawlRules.h"
 #include "indexing/WebsiteCrawl.h"
 #include "platform/Translator.h"
@@ -7,7 +8,9 @@
 #include "support/HttpTestServer.h"
 #include "support/TempHome.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,17 +160,17 @@ protected:
         return s;
     }
 
-    void makeCrawl(WebsiteCrawlSettings s)
+    void makeCrawl(WebsiteCrawlSettings s, DocumentConverter *converter = nullptr)
     {
-        crawl = std::make_unique<CWebsiteCrawl>(std::move(s), db, translator, nullptr);
+        crawl = std::make_unique<CWebsiteCrawl>(std::move(s), db, translator, converter);
         QObject::connect(
             crawl.get(), &CWebsiteCrawl::ErrorText, [this](const QString &e) { errors << e; });
     }
 
     // Runs the crawl on its own timer up to its end; the pages indexed.
-    int run(WebsiteCrawlSettings s)
+    int run(WebsiteCrawlSettings s, DocumentConverter *converter = nullptr)
     {
-        makeCrawl(std::move(s));
+        makeCrawl(std::move(s), converter);
         QSignalSpy finished(crawl.get(), &CWebsiteCrawl::IndexingFinished);
         crawl->start();
         EXPECT_TRUE(finished.wait(60000));
@@ -569,4 +572,104 @@ TEST_F(WebsiteProject, MalformedAnswersAndAddressesDoNotStopTheCrawl)
     EXPECT_EQ(stored.at("fine.html"), "Fine");
     EXPECT_FALSE(stored.count("garbage.html"));
     EXPECT_TRUE(f.app->log().text().contains("Indexing finished"));
+}
+
+TEST_F(WebsiteProject, DocumentsOfASiteAreIndexedWithTheirProperties)
+{
+    const struct
+    {
+        const char *file;
+        QByteArray type;
+        QByteArray title;
+        const char *word;
+    } documents[] = {
+        { "sample.pdf", "application/pdf", "Baker's Guide to Sourdough", "quillberry" },
+        { "sample.doc", "application/msword", "sample", "marzipanic" },
+        { "sample.rtf", "application/rtf", "sample", "zephyrine" },
+        { "sample.xls", "application/vnd.ms-excel", "sample", "plumquartz" },
+        { "sample.ppt", "application/vnd.ms-powerpoint", "sample", "glassowl" },
+        { "sample.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+            "Candle Workshop Handbook", "glimmerwick" },
+        { "sample.ods", "application/vnd.oasis.opendocument.spreadsheet", "Pebble Collection",
+            "pebblevine" },
+        { "sample.epub", "application/epub+zip", "The Brambleloft Chronicles", "brambleloft" },
+        { "locked.pdf", "application/pdf", {}, "lockwhistle" },
+    };
+    QByteArray links = "<title>Library</title>";
+    for (const auto &d : documents) {
+        page("/site/docs/" + QByteArray(d.file),
+            readFile(QStringLiteral(VEXORA_TEST_SOURCE_DIR "/tests/fixtures/documents/") + d.file), d.type);
+        links += "<a href='docs/" + QByteArray(d.file) + "'>" + d.file + "</a> ";
+    }
+    page("/site/index.html", links);
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html")
+        + "\nCheckReplacePath=0\n[Index]\nGetDocProperty=1\n");
+
+    run();
+    const std::map<QByteArray, QByteArray> stored = pages();
+    const std::set<QByteArray> found = words();
+    for (const auto &d : documents) {
+        SCOPED_TRACE(d.file);
+        const QByteArray name = "docs/" + QByteArray(d.file);
+        if (d.title.isEmpty()) {
+            EXPECT_FALSE(stored.count(name));
+            EXPECT_FALSE(found.count(d.word));
+            continue;
+        }
+        ASSERT_TRUE(stored.count(name));
+        EXPECT_EQ(stored.at(name), d.title);
+        EXPECT_TRUE(found.count(d.word));
+    }
+    EXPECT_TRUE(f.app->log().text().contains("You have no permission to read text from the PDF file"));
+    // The downloads were only needed while they were read.
+    const QDir temp(f.app->settings().TempDir);
+    EXPECT_TRUE(temp.entryList({ "*.pdf", "*.doc*", "*.rtf", "*.xls", "*.ppt", "*.ods", "*.epub" }, QDir::Files)
+                    .isEmpty())
+        << temp.entryList(QDir::Files).join(' ').toStdString();
+}
+
+TEST_F(DirectCrawl, ASlowConversionDoesNotHoldTheWindow)
+{
+    // A converter that takes two seconds for each PDF.
+    TempDir tools;
+    for (const auto &[name, script] : { std::pair { "pdf/pdfinfo", QByteArray("exit 0\n") },
+             std::pair { "pdf/pdftotext", QByteArray("sleep 2; echo slowword > \"$4\"\n") } }) {
+        const QString path = tools.write(QString::fromLatin1(name), "#!/bin/sh\n" + script);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    }
+    ConverterSettings converterSettings;
+    converterSettings.toolsFolder = tools.path();
+    ProgramConverters converter(converterSettings, translator);
+
+    QByteArray links = "<title>Home</title><a href='slow.pdf'>pdf</a>";
+    for (int i = 0; i < 20; ++i)
+        links += " <a href='p" + QByteArray::number(i) + ".html'>p</a>";
+    server.setResponse("/site/index.html", 200, links, { { "Content-Type", kHtml } });
+    server.setResponse("/site/slow.pdf", 200, "%PDF-1.4 bytes", { { "Content-Type", "application/pdf" } });
+    for (int i = 0; i < 20; ++i)
+        server.setResponse("/site/p" + QByteArray::number(i) + ".html", 200,
+            "<title>P" + QByteArray::number(i) + "</title>", { { "Content-Type", kHtml } });
+    WebsiteCrawlSettings s = settings({});
+    s.siteUrl = server.url(QStringLiteral("/site/index.html")).toUtf8();
+
+    // The main thread keeps running its events while the PDF converts.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestWait = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestWait = std::max(longestWait, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    beat.start(20);
+    EXPECT_EQ(run(std::move(s), &converter), 22);
+    beat.stop();
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(longestWait, 1000);
+    const std::map<QByteArray, QByteArray> stored = pages();
+    EXPECT_EQ(stored.size(), 22u);
+    ASSERT_EQ(stored.count("slow.pdf"), 1u);
+    EXPECT_EQ(stored.at("slow.pdf"), "slow");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

@@ -258,9 +258,10 @@ public:
     QByteArray text = "converted";
     QByteArray pdfText = "pdf text";
     DocumentProperties info;
+    bool copyAllowed = true;
     std::vector<QString> calls;
 
-    bool ConvertPdfToText(const QString &pdf, const QString &textFile) override
+    bool ConvertPdfToText(const QString &pdf, const QString &textFile, const ConversionContext &) override
     {
         calls.push_back("pdftotext " + pdf + " " + textFile);
         if (!ok)
@@ -268,9 +269,10 @@ public:
         QFile out(textFile);
         return out.open(QIODevice::WriteOnly) && out.write(pdfText) == pdfText.size();
     }
-    bool GetPdfInfo(const QString &pdf, DocumentProperties &p) override
+    bool GetPdfInfo(const QString &pdf, DocumentProperties &p, bool &copy, const ConversionContext &) override
     {
         calls.push_back("pdfinfo " + pdf);
+        copy = copyAllowed;
         if (!info.docTitle.isEmpty())
             p.docTitle = info.docTitle;
         if (!info.docKeywords.isEmpty())
@@ -284,10 +286,10 @@ public:
         out = text;
         return ok;
     }
-    bool ConvertRtfToText(const QString &p, QByteArray &t) override { return convert("rtf", p, t); }
-    bool ConvertDocToText(const QString &p, QByteArray &t) override { return convert("doc", p, t); }
-    bool ConvertXlsToText(const QString &p, QByteArray &t) override { return convert("xls", p, t); }
-    bool ConvertPptToText(const QString &p, QByteArray &t) override { return convert("ppt", p, t); }
+    bool ConvertRtfToText(const QString &p, QByteArray &t, const ConversionContext &) override { return convert("rtf", p, t); }
+    bool ConvertDocToText(const QString &p, QByteArray &t, const ConversionContext &) override { return convert("doc", p, t); }
+    bool ConvertXlsToText(const QString &p, QByteArray &t, const ConversionContext &) override { return convert("xls", p, t); }
+    bool ConvertPptToText(const QString &p, QByteArray &t, const ConversionContext &) override { return convert("ppt", p, t); }
 };
 
 class DocumentReaderTest : public ::testing::Test
@@ -433,10 +435,13 @@ TEST_F(DocumentReaderTest, PdfThroughTheConverter)
     const QString pdf = write("report.PDF", "%PDF-1.4 binary");
     converter.info = { "It's \"A\\B\"", "k$1", "" };
     EXPECT_TRUE(read(pdf, TextDocument));
-    const QString textFile = dir.filePath("temp/report.txt");
     ASSERT_EQ(converter.calls.size(), 2u);
-    EXPECT_EQ(converter.calls[0], "pdftotext " + pdf + " " + textFile);
-    EXPECT_EQ(converter.calls[1], "pdfinfo " + pdf);
+    EXPECT_EQ(converter.calls[0], "pdfinfo " + pdf);
+    // A text file of its own in the project's temporary folder, gone after reading.
+    const QString textFilePrefix = "pdftotext " + pdf + " " + dir.filePath("temp/report-");
+    EXPECT_TRUE(converter.calls[1].startsWith(textFilePrefix)) << converter.calls[1].toStdString();
+    EXPECT_TRUE(converter.calls[1].endsWith(".txt"));
+    EXPECT_TRUE(QDir(dir.filePath("temp")).isEmpty());
     EXPECT_EQ(show(text), "pdf text");
     EXPECT_EQ(show(props.docTitle), "It's  A\\B ");
     EXPECT_EQ(show(props.docKeywords), "k 1");
@@ -445,8 +450,18 @@ TEST_F(DocumentReaderTest, PdfThroughTheConverter)
     settings.GetDocProperty = 0;
     converter.calls.clear();
     EXPECT_TRUE(read(pdf, TextDocument));
-    EXPECT_EQ(converter.calls.size(), 1u);
+    EXPECT_EQ(converter.calls.size(), 2u); // the permission is still asked
     EXPECT_EQ(show(props.docTitle), "report");
+
+    // A PDF whose owner forbids copying its text is not converted.
+    converter.copyAllowed = false;
+    converter.calls.clear();
+    EXPECT_FALSE(read(pdf, TextDocument));
+    EXPECT_EQ(converter.calls.size(), 1u);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Error: You have no permission to read text from the PDF file \"" + pdf + "\"!");
+    converter.copyAllowed = true;
+    log.clear();
 
     converter.ok = false;
     EXPECT_FALSE(read(pdf, TextDocument));

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -363,7 +364,7 @@ TEST_F(SpiderTest, ReadsTextSavesDocumentsAndSkipsOtherTypes)
         QByteArray type;
         QByteArray body;
         QByteArray content; // expected in memory
-        QString file; // expected in the temporary folder
+        QString file; // expected in the temporary folder after a download number
     } cases[] = {
         { "html", "/page.html", "text/html; charset=utf-8", "<p>a\nb\r\nc\n\n",
             "<p>a\r\nb\r\nc\r\n\r\n", {} },
@@ -393,13 +394,22 @@ TEST_F(SpiderTest, ReadsTextSavesDocumentsAndSkipsOtherTypes)
             EXPECT_EQ(tempFiles(), before);
             EXPECT_TRUE(outcome.page->documentPath.isEmpty());
         } else {
-            EXPECT_EQ(outcome.page->documentPath, QDir(temp.path()).filePath(c.file));
+            const QFileInfo saved(outcome.page->documentPath);
+            EXPECT_EQ(saved.absolutePath(), QDir(temp.path()).absolutePath());
+            EXPECT_TRUE(QRegularExpression("^[0-9]+-" + QRegularExpression::escape(c.file) + "$")
+                            .match(saved.fileName())
+                            .hasMatch())
+                << saved.fileName().toStdString();
             EXPECT_EQ(test::readFile(outcome.page->documentPath), c.body);
         }
         EXPECT_EQ(outcome.page->contentLength, QByteArray::number(c.body.size()));
     }
     // Nothing but the documents themselves: no partial files, nothing outside.
-    EXPECT_EQ(tempFiles(), (QStringList { "escape.pdf", "letter.doc", "memo.rtf", "report.pdf" }));
+    QStringList names = tempFiles();
+    for (QString &name : names)
+        name.remove(QRegularExpression("^[0-9]+-"));
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "escape.pdf", "letter.doc", "memo.rtf", "report.pdf" }));
     EXPECT_FALSE(QFileInfo::exists(QDir(temp.path()).filePath("../escape.pdf")));
 }
 

@@ -164,3 +164,33 @@ describe('PHP engine of a GB2312 site built by vexora', { skip }, () => {
     await page.close();
   });
 });
+
+describe('documents of a site built by vexora', { skip }, () => {
+  test('are found by their words in the JavaScript and PHP engines, under their own titles', async () => {
+    const fixtures = path.join(__dirname, '..', 'fixtures', 'documents');
+    const docs = tempDir('docs');
+    for (const name of ['sample.pdf', 'japanese.pdf', 'sample.docx', 'sample.odt', 'sample.doc']) {
+      fs.copyFileSync(path.join(fixtures, name), path.join(docs, name));
+    }
+    const page = await browser.newPage();
+    const cases = [
+      ['quillberry', ['Baker\'s Guide to Sourdough']],
+      ['ふわもちり', ['パン屋の手帖']],
+      ['glimmerwick', ['Candle Workshop Handbook']],
+      ['thistlecrumb', ['Thistle Garden Diary']],
+      ['marzipanic', ['sample']],
+    ];
+    const js = vexora.build(docs, { Script: { ScriptType: 0 }, Index: { GetDocProperty: 1 } });
+    for (const [word, expect] of cases) {
+      assert.deepEqual(await query(page, pathToFileURL(js).href + 'search.html', word), expect, word);
+    }
+    const php = vexora.build(docs, { Script: { ScriptType: 2 }, Index: { GetDocProperty: 1 } });
+    const server = await servePhp(php);
+    closers.push(server.close);
+    for (const [word, expect] of cases) {
+      assert.deepEqual(await query(page, server.url + 'search.php', word), expect, word);
+    }
+    assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
+    await page.close();
+  });
+});
