@@ -151,9 +151,10 @@ CIndexFolderThread::~CIndexFolderThread()
 
 void CIndexFolderThread::run()
 {
-    // Reading and converting documents takes the time: as many parsers as the
-    // machine has cores, while this thread walks and stores.
-    const int parserCount = std::max(1, QThread::idealThreadCount());
+    // Reading and converting documents takes the time: one parser more than
+    // the machine has cores, so that a core is never idle while a parser
+    // waits for its file or its converter; this thread walks and stores.
+    const int parserCount = std::max(1, QThread::idealThreadCount()) + 1;
     {
         std::lock_guard lock(m_pipeMutex);
         m_noMoreJobs = false;
@@ -366,10 +367,19 @@ void CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
     storeParsedPages(false);
 }
 
+qint64 CIndexFolderThread::parsedBytes(const ParseJob &job)
+{
+    const CIndexedPageData &page = job.page;
+    qint64 bytes = page.title.size() + page.keywords.size() + page.description.size() + page.text.size();
+    for (const IndexedWord &word : page.words)
+        bytes += qint64(sizeof(IndexedWord)) + word.first.size();
+    return bytes;
+}
+
 void CIndexFolderThread::waitForRoom()
 {
     std::unique_lock lock(m_pipeMutex);
-    while (m_inPipe >= kMostJobsInPipe) {
+    while (m_inPipe >= kMostJobsInPipe || m_parsedBytes >= kMostParsedBytes) {
         if (m_parsed.count(m_nextToStore)) {
             lock.unlock();
             storeParsedPages(false);
@@ -396,6 +406,7 @@ void CIndexFolderThread::parsePages()
         parsePage(job, words);
         {
             std::lock_guard lock(m_pipeMutex);
+            m_parsedBytes += parsedBytes(job);
             const quint64 sequence = job.sequence;
             m_parsed.emplace(sequence, std::move(job));
         }
@@ -447,6 +458,7 @@ void CIndexFolderThread::storeParsedPages(bool all)
             m_parsed.erase(next);
             ++m_nextToStore;
             --m_inPipe;
+            m_parsedBytes -= parsedBytes(job);
         }
         m_pipeChanged.notify_all();
         for (const QString &line : job.errorLines)

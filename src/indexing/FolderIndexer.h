@@ -116,8 +116,13 @@ private:
     };
     // Files between the walk and the database at most: queued, being read
     // and parsed (documents are converted side by side), or waiting for the
-    // ones before them to be stored.
-    static constexpr size_t kMostJobsInPipe = 32;
+    // ones before them to be stored. Enough that the parsers go on for a
+    // while when one large document holds the storing up; the parsed pages
+    // that wait are bounded by their size too.
+    static constexpr size_t kMostJobsInPipe = 256;
+    static constexpr qint64 kMostParsedBytes = 64 * 1024 * 1024;
+    // What a parsed page holds in memory, about.
+    static qint64 parsedBytes(const ParseJob &job);
 
     void walk();
     // A parser thread: reads, parses and counts the words of queued files.
@@ -159,6 +164,7 @@ private:
     quint64 m_nextSequence = 0;           // the next file the walk queues
     quint64 m_nextToStore = 0;            // the next file to be stored
     size_t m_inPipe = 0;
+    qint64 m_parsedBytes = 0;             // the size of the pages in m_parsed
     bool m_noMoreJobs = false;
     int m_parsersRunning = 0;
     // Folders met in this run, by device and inode, so that a directory link
