@@ -191,60 +191,66 @@ bool ProgramConverters::ConvertRtfToText(const QString &path, QByteArray &text, 
         arguments << QStringLiteral("-P") << tags << QStringLiteral("-t") << QStringLiteral("vexoratext");
     else
         arguments << QStringLiteral("--text");
-    arguments << asArgument(path);
-    Run run;
-    if (!this->run(UnRtf, path, arguments, context, "Create process to read RTF file \"%1\" failure! %2", run))
-        return false;
-    if (!exitedWell(run.child, path, context))
+    // unrtf stores the pictures of a document in its working folder unless
+    // told not to.
+    arguments << QStringLiteral("--nopict") << asArgument(path);
+    QByteArray output;
+    if (!convert(UnRtf, path, arguments, context, "Create process to read RTF file \"%1\" failure! %2", output))
         return false;
     // unrtf writes its header and the document's properties (keywords on a
     // line of their own) before a line of dashes that opens the body;
     // comments inside the body stand on "###" lines.
-    QByteArrayList lines = run.child.output.split('\n');
-    const qsizetype body = lines.indexOf("-----------------");
-    if (body >= 0)
-        lines.remove(0, body + 1);
+    QByteArrayList lines = output.split('\n');
+    const qsizetype start = lines.indexOf("-----------------");
+    if (start >= 0)
+        lines.remove(0, start + 1);
     lines.removeIf([](const QByteArray &line) { return line.startsWith("###"); });
-    const QByteArray output = lines.join('\n');
+    const QByteArray body = lines.join('\n');
     // Without them unrtf writes ISO-8859-1.
-    text = m_codePage.fromUtf8(ownTags ? DecodeCharacterReferences(output) : QString::fromLatin1(output).toUtf8());
+    text = m_codePage.fromUtf8(ownTags ? DecodeCharacterReferences(body) : QString::fromLatin1(body).toUtf8());
+    return true;
+}
+
+bool ProgramConverters::convert(Tool tool, const QString &path, QStringList arguments,
+                                const ConversionContext &context, const char *startFailure, QByteArray &output)
+{
+    Run run;
+    if (!this->run(tool, path, std::move(arguments), context, startFailure, run)
+        || !exitedWell(run.child, path, context))
+        return false;
+    output = std::move(run.child.output);
     return true;
 }
 
 bool ProgramConverters::ConvertDocToText(const QString &path, QByteArray &text, const ConversionContext &context)
 {
-    Run run;
-    if (!this->run(AntiWord, path, { QStringLiteral("-m"), QStringLiteral("UTF-8.txt"), asArgument(path) }, context,
-                   "Create process to read DOC file \"%1\" failure! %2", run))
+    // A file that is no Word document, or one antiword cannot read, fails
+    // with antiword's own words.
+    QByteArray output;
+    if (!convert(AntiWord, path, { QStringLiteral("-m"), QStringLiteral("UTF-8.txt"), asArgument(path) }, context,
+                 "Create process to read DOC file \"%1\" failure! %2", output))
         return false;
-    // Not a Word document, or one it cannot read: antiword says which.
-    if (!exitedWell(run.child, path, context))
-        return false;
-    text = m_codePage.fromUtf8(run.child.output);
+    text = m_codePage.fromUtf8(output);
     return true;
 }
 
 bool ProgramConverters::ConvertXlsToText(const QString &path, QByteArray &text, const ConversionContext &context)
 {
-    Run run;
-    if (!this->run(Xls2Csv, path, { QStringLiteral("-d"), QStringLiteral("utf-8"), asArgument(path) }, context,
-                   "Create process to read XLS file \"%1\" failure! %2", run))
+    QByteArray output;
+    if (!convert(Xls2Csv, path, { QStringLiteral("-d"), QStringLiteral("utf-8"), asArgument(path) }, context,
+                 "Create process to read XLS file \"%1\" failure! %2", output))
         return false;
-    if (!exitedWell(run.child, path, context))
-        return false;
-    text = m_codePage.fromUtf8(CellTextOfCsv(run.child.output));
+    text = m_codePage.fromUtf8(CellTextOfCsv(output));
     return true;
 }
 
 bool ProgramConverters::ConvertPptToText(const QString &path, QByteArray &text, const ConversionContext &context)
 {
-    Run run;
-    if (!this->run(CatPpt, path, { QStringLiteral("-d"), QStringLiteral("utf-8"), asArgument(path) }, context,
-                   "Create process to read PPT file \"%1\" failure! %2", run))
+    QByteArray output;
+    if (!convert(CatPpt, path, { QStringLiteral("-d"), QStringLiteral("utf-8"), asArgument(path) }, context,
+                 "Create process to read PPT file \"%1\" failure! %2", output))
         return false;
-    if (!exitedWell(run.child, path, context))
-        return false;
-    text = m_codePage.fromUtf8(run.child.output);
+    text = m_codePage.fromUtf8(output);
     return true;
 }
 

@@ -47,6 +47,10 @@ private:
     // not run to its end.
     bool run(Tool tool, const QString &document, QStringList arguments, const ConversionContext &context,
              const char *startFailure, Run &result);
+    // Runs a tool to its end; its output when it exited well, else false with
+    // the first line of what it said on its error stream.
+    bool convert(Tool tool, const QString &path, QStringList arguments, const ConversionContext &context,
+                 const char *startFailure, QByteArray &output);
 
     ConverterSettings m_settings;
     const Translator &m_translator;

@@ -206,5 +206,20 @@ TEST_F(DocumentConverters, ADocumentNameIsNeverAnOption)
     const bool ok = own.ConvertRtfToText("-t.rtf", text, context);
     QDir::setCurrent(current);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(text, "[--text]\n[./-t.rtf]\n");
+    EXPECT_EQ(text, "[--text]\n[--nopict]\n[./-t.rtf]\n");
+}
+
+TEST_F(DocumentConverters, PicturesOfAnRtfFileAreNotWrittenOut)
+{
+    // unrtf would store each picture as a file in the folder it runs in.
+    TempDir work;
+    writeFile(temp.file("picture.rtf"),
+              "{\\rtf1\\ansi Before {\\pict\\wmetafile8\\picw10\\pich10 0100090000035000} after}");
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const bool ok = read(temp.file("picture.rtf"));
+    QDir::setCurrent(current);
+    ASSERT_TRUE(ok) << log.join('\n').toStdString();
+    EXPECT_TRUE(text.contains("Before")) << text.toStdString();
+    EXPECT_TRUE(QDir(work.path()).isEmpty()) << QDir(work.path()).entryList(QDir::Files).join(' ').toStdString();
 }
