@@ -177,7 +177,7 @@ bool BuildController::StartBuild()
     return true;
 }
 
-void BuildController::onBuildingFinished(const QStringList &createdFiles)
+void BuildController::onBuildingFinished(const QStringList &createdFiles, const QString &advice)
 {
     m_completed = true;
     m_createdFiles = createdFiles;
@@ -185,6 +185,9 @@ void BuildController::onBuildingFinished(const QStringList &createdFiles)
         QStringLiteral("\r\n%1 - %2 %3\r\n")
             .arg(m_app.Translate("Building Finished"), QString::number(createdFiles.size()),
                 m_app.Translate("file(s) have been created")));
+    // A site too large for its engine is said where the build ends.
+    if (!advice.isEmpty())
+        m_app.log().OutputLog(advice);
     Q_EMIT buildingFinished(createdFiles);
 }
 

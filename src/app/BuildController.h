@@ -49,7 +49,7 @@ Q_SIGNALS:
     void uploadDialogRequested(const QStringList &files);
 
 private:
-    void onBuildingFinished(const QStringList &createdFiles);
+    void onBuildingFinished(const QStringList &createdFiles, const QString &advice);
     void onThreadFinished();
 
     VexoraApp &m_app;

@@ -6,6 +6,7 @@
 #include "platform/Translator.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace vexora::build {
@@ -66,9 +67,58 @@ QString SearchPageExtension(int scriptType)
     return QString::fromLatin1(kExtensions[knownScriptType(scriptType)]);
 }
 
-bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
-                       const BuildReport &report, QStringList *createdFiles)
+QString LargeDataAdvice(const BuildSettings &settings, const QString &dataFile, qint64 dataBytes,
+                        const Translator &translator)
 {
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    constexpr qint64 kBrowserData = 10 * kMegabyte;
+    constexpr qint64 kServerData = 40 * kMegabyte;
+    // Whole sentences, never cut as shorter messages are.
+    constexpr int kSentences = 1024;
+    const int type = knownScriptType(settings.ScriptType);
+    const bool database = type == 2 && settings.UseDatabaseSearch != 0 && settings.DatabaseType == 1;
+    if (dataBytes <= (type == 0 ? kBrowserData : kServerData))
+        return {};
+    const QString megabytes = QString::number((dataBytes + kMegabyte / 2) / kMegabyte);
+    const QString phpMemory = QString::number((dataBytes * 5 / 2 + kMegabyte / 2) / kMegabyte);
+    QString line;
+    if (type == 0 && dataBytes <= kServerData)
+        line = translator.Translate("The data file %1 is %2 MB, and every visitor's browser loads all of it before "
+                                    "the first search. For a site of this size choose PHP on the Script page.", kSentences)
+                       .arg(dataFile, megabytes);
+    else if (type == 0)
+        line = translator.Translate("The data file %1 is %2 MB, and every visitor's browser loads all of it before "
+                                    "the first search. For a site of this size choose PHP with a MySQL database "
+                                    "on the Script page.", kSentences)
+                       .arg(dataFile, megabytes);
+    else if (type == 1)
+        line = translator.Translate("The data file %1 is %2 MB, and the server loads all of it for each search. "
+                                    "For a site of this size choose PHP with a MySQL database on the Script page.", kSentences)
+                       .arg(dataFile, megabytes);
+    else if (!database)
+        line = translator.Translate("The data file %1 is %2 MB, and PHP needs about %3 MB to load it for each "
+                                    "search, beyond its usual memory limit of 128 MB. For a site of this size "
+                                    "choose PHP with a MySQL database on the Script page.", kSentences)
+                       .arg(dataFile, megabytes, phpMemory);
+    else
+        line = translator.Translate("The data file %1 is %2 MB, and installdb.php needs about %3 MB to load it, "
+                                    "beyond PHP's usual memory limit of 128 MB for web pages. Install it with "
+                                    "\"php installdb.php\" on the server's command line, where PHP has no such "
+                                    "limit.", kSentences)
+                       .arg(dataFile, megabytes, phpMemory);
+    // Leaving the page texts out is the quickest cure wherever they are in.
+    if (settings.webData.OutDescripMeta != 1)
+        line += QLatin1Char(' ')
+                + translator.Translate("Or tick \"Output description meta tag as summary of search results\" on "
+                                       "the Script page to leave the page texts out of it.", kSentences);
+    return line;
+}
+
+bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
+                       const BuildReport &report, QStringList *createdFiles, QString *advice)
+{
+    if (advice)
+        advice->clear();
     BuildSettings s = given;
     s.ScriptType = knownScriptType(s.ScriptType);
     // The parts of the build read these from their own settings.
@@ -196,6 +246,8 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
     const QString webData = QStringLiteral("webdata.") + lowerName;
     WriteWebDataFile(s.webData, s.databasePath, output + webData, translator, report);
     files << webData;
+    if (advice)
+        *advice = LargeDataAdvice(s, webData, QFileInfo(output + webData).size(), translator);
 
     if (phpMySql) {
         const QString installer = QStringLiteral("installdb.php");
@@ -252,8 +304,9 @@ void CBuildSearchThread::run()
     report.message = [this](const QString &text) { Q_EMIT Message(text); };
     report.progress = [this](int percent) { Q_EMIT Progress(percent); };
     QStringList files;
-    if (BuildSearchEngine(m_settings, m_translator, report, &files))
-        Q_EMIT BuildingFinished(files);
+    QString advice;
+    if (BuildSearchEngine(m_settings, m_translator, report, &files, &advice))
+        Q_EMIT BuildingFinished(files, advice);
 }
 
 } // namespace vexora::build

@@ -46,9 +46,19 @@ QString SearchPageExtension(int scriptType);
 // web data, the MySQL files and the search script. Returns true when the build
 // completed; *createdFiles then lists the files made, relative to the output
 // folder. A build that ends early has shown why through report.message and
-// leaves what it wrote so far.
+// leaves what it wrote so far. *advice is set to LargeDataAdvice's line, or
+// cleared.
 bool BuildSearchEngine(const BuildSettings &settings, const Translator &translator,
-                       const BuildReport &report, QStringList *createdFiles);
+                       const BuildReport &report, QStringList *createdFiles, QString *advice = nullptr);
+
+// One line for a data file too large for the engine chosen, naming the better
+// choice; empty when the engine suits its size. A browser loads the whole
+// file before the first search, so the JavaScript engine suits data of up to
+// 10 MB; PHP and ASP load it for each search, and PHP takes about two and a
+// half times its size in memory, so they suit up to 40 MB within the usual
+// memory limit of 128 MB.
+QString LargeDataAdvice(const BuildSettings &settings, const QString &dataFile, qint64 dataBytes,
+                        const Translator &translator);
 
 // A build on a thread of its own. Its notices are signals; connect them with
 // Qt::BlockingQueuedConnection, so that the build waits until each was shown.
@@ -65,7 +75,7 @@ Q_SIGNALS:
     void Message(const QString &text);
     void Progress(int percent);
     // Only when the build completed.
-    void BuildingFinished(const QStringList &createdFiles);
+    void BuildingFinished(const QStringList &createdFiles, const QString &advice);
 
 protected:
     void run() override;

@@ -178,8 +178,10 @@ QByteArray configurationBlock(const SearchScriptSettings &s, ScriptKind kind)
         + "\"; //Decorate HTML code after search results\n";
     b += p + "AddLinksParameters=\"" + text(s.AddLinksParameters)
         + "\"; //Add parameters to the search result link\n";
-    b += p + "ExcludedSearchWords=" + array + '('
-        + ConvertExcludedWords(s.ExcludedSearchWords, literal) + ");\n";
+    // A list of the user's, written as a literal so that no length of it is
+    // too long for a call.
+    const QByteArray excluded = ConvertExcludedWords(s.ExcludedSearchWords, literal);
+    b += p + "ExcludedSearchWords=" + (kind == Php ? "array(" + excluded + ')' : '[' + excluded + ']') + ";\n";
     if (kind == Php)
         b += p + "InternetSearchURL=\"" + text(s.webSearchUrl) + "\";\n";
     const QByteArray root

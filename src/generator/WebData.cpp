@@ -253,7 +253,9 @@ bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePa
         out.appendNumber(aspCodePage(settings.SelCodePage));
         out.append("%><script LANGUAGE=\"JavaScript\" RUNAT=\"Server\">");
     }
-    out.append(php ? "<?php $arrHitInfo=array(" : "arrHitInfo=new Array(");
+    // The word list is an array literal, not a call: a call with one argument
+    // per word fails in browsers beyond about 65,000 words.
+    out.append(php ? "<?php $arrHitInfo=array(" : "arrHitInfo=[");
     report.Log(translator.Translate("Output word list") + QLatin1String("..."));
 
     IndexDatabase db;
@@ -303,7 +305,7 @@ bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePa
     // An empty list gets no closing quote, so that it stays a well-formed empty array.
     if (!firstEntry)
         out.append("\"", 1);
-    out.append(php ? "); $arrFiles=array(" : "); arrFiles=new Array();");
+    out.append(php ? "); $arrFiles=array(" : "]; arrFiles=new Array();");
 
     report.Log(translator.Translate("Output pages list") + QLatin1String("..."));
     progress.start(pageRows);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,7 @@ TEST_F(BuildProject, IndexingGoesOnToTheBuildAndTheAfterBuildAction)
     EXPECT_LT(log.indexOf("Indexing finished -  2 file(s)"), log.indexOf("Building..."));
     EXPECT_TRUE(log.contains("Output word list...")) << log.toStdString();
     EXPECT_TRUE(log.contains("Building Finished - 3 file(s) have been created")) << log.toStdString();
+    EXPECT_FALSE(log.contains("The data file")) << log.toStdString();
     EXPECT_EQ(progress.last().first().toInt(), 100);
     EXPECT_EQ(f.dialogs.opened, QStringList({output}));
     for (const char *file : {"search.html", "webdata.js", "searchfunc.js"})
@@ -106,4 +108,27 @@ TEST_F(BuildProject, ABuildThatEndsEarlyRunsNoAfterBuildAction)
     EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith("Output path \"" + output + "\" does not exist!"));
     EXPECT_FALSE(f.app->log().text().contains("Building Finished"));
     EXPECT_TRUE(f.dialogs.opened.isEmpty());
+}
+
+TEST_F(BuildProject, ASiteTooLargeForItsEngineIsSaidWhereTheBuildEnds)
+{
+    // 30 pages of 400,000 bytes of text make a data file of about 13 MB.
+    QByteArray text;
+    for (int i = 0; text.size() < 400000; ++i)
+        text += "sentence " + QByteArray::number(i) + " of a long page. ";
+    for (int i = 0; i < 30; ++i)
+        writeFile(site + QString("long%1.html").arg(i), "<title>Long</title>" + text);
+    open({});
+    QSignalSpy built(&controller->build(), &BuildController::buildEnded);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    ASSERT_TRUE(built.wait(60000));
+    ASSERT_TRUE(built.first().first().toBool());
+    const QStringList lines = f.app->log().text().split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    const qsizetype finished = lines.indexOf(QRegularExpression("Building Finished - .*"));
+    ASSERT_GE(finished, 0);
+    ASSERT_LT(finished + 1, lines.size());
+    EXPECT_TRUE(lines[finished + 1].startsWith("The data file webdata.js is 13 MB, and every visitor's browser "
+                                               "loads all of it before the first search. For a site of this size "
+                                               "choose PHP on the Script page."))
+        << lines[finished + 1].toStdString();
 }

@@ -139,10 +139,10 @@ TEST(BuildSearch, WritesTheSearchPageDataAndScript)
     ASSERT_EQ(f.build().size(), 3);
     // The result frame is cut out of the page unless the results go there.
     EXPECT_EQ(readFile(f.out("search.html")), "<form name=\"formSear\" action=\"search.html\">\r\nfound\r\n");
-    EXPECT_TRUE(readFile(f.out("webdata.js")).startsWith("arrHitInfo=new Array(\"home,1,2\",\"welcome,1,1\")"));
+    EXPECT_TRUE(readFile(f.out("webdata.js")).startsWith("arrHitInfo=[\"home,1,2\",\"welcome,1,1\"]"));
     const QByteArray script = readFile(f.out("searchfunc.js"));
     EXPECT_TRUE(script.contains("eval(unescape(\"abcdef\"));\r\n\r\n")) << script.constData();
-    EXPECT_TRUE(script.contains("ExcludedSearchWords=new Array(\"and\");")) << script.constData();
+    EXPECT_TRUE(script.contains("ExcludedSearchWords=[\"and\"];")) << script.constData();
 
     // With an inline frame the page stays as the template has it.
     BuildFixture inlineFrame;
@@ -330,5 +330,52 @@ TEST(BuildSearch, PhpPageSendsTheProjectsCharacterSet)
                   "<?php echo 'charset=utf-8'; header('X-Note: utf-8'); ?>\r\n"
                   "<form name=\"formSear\" method=\"get\">\r\n")
                 << c.name;
+    }
+}
+
+TEST(BuildSearch, ASiteTooLargeForItsEngineIsToldTheBetterChoice)
+{
+    constexpr qint64 kMb = 1024 * 1024;
+    const struct
+    {
+        int scriptType, useDatabase, descripMeta;
+        qint64 bytes;
+        const char *advice; // the start of the line; empty when the engine suits the size
+    } cases[] = {
+        { 0, 0, 1, 10 * kMb, "" },
+        { 0, 0, 1, 10 * kMb + 1, "The data file webdata.js is 10 MB, and every visitor's browser loads all of it "
+                                 "before the first search. For a site of this size choose PHP on the Script page." },
+        { 0, 0, 1, 40 * kMb + 1, "The data file webdata.js is 40 MB, and every visitor's browser loads all of it "
+                                 "before the first search. For a site of this size choose PHP with a MySQL "
+                                 "database on the Script page." },
+        { 1, 0, 1, 40 * kMb, "" },
+        { 1, 0, 1, 41 * kMb, "The data file webdata.js is 41 MB, and the server loads all of it for each search." },
+        { 2, 0, 1, 40 * kMb, "" },
+        { 2, 0, 1, 92 * kMb, "The data file webdata.js is 92 MB, and PHP needs about 230 MB to load it for each "
+                             "search, beyond its usual memory limit of 128 MB. For a site of this size choose PHP "
+                             "with a MySQL database on the Script page." },
+        { 2, 1, 1, 92 * kMb, "The data file webdata.js is 92 MB, and installdb.php needs about 230 MB to load it, "
+                             "beyond PHP's usual memory limit of 128 MB for web pages. Install it with \"php "
+                             "installdb.php\" on the server's command line, where PHP has no such limit." },
+        // The page texts in the data file are the first thing to leave out.
+        { 0, 0, 0, 20 * kMb, "The data file webdata.js is 20 MB, and every visitor's browser loads all of it "
+                             "before the first search. For a site of this size choose PHP on the Script page. Or "
+                             "tick \"Output description meta tag as summary of search results\" on the Script page "
+                             "to leave the page texts out of it." },
+    };
+    const Translator translator;
+    for (const auto &c : cases) {
+        BuildSettings settings;
+        settings.ScriptType = c.scriptType;
+        settings.UseDatabaseSearch = c.useDatabase;
+        settings.DatabaseType = 1;
+        settings.webData.OutDescripMeta = c.descripMeta;
+        const QString advice = LargeDataAdvice(settings, "webdata.js", c.bytes, translator);
+        SCOPED_TRACE(c.advice);
+        if (*c.advice == 0)
+            EXPECT_TRUE(advice.isEmpty()) << advice.toStdString();
+        else
+            EXPECT_TRUE(advice.startsWith(c.advice)) << advice.toStdString();
+        EXPECT_EQ(advice.contains("Output description meta tag"), *c.advice && c.descripMeta == 0);
     }
 }

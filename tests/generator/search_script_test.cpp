@@ -166,7 +166,7 @@ arrHitTextFont=new Array("",0,'2','Courier New',2,'#563412',0);
 DecorateBefore="<b>"; //Decorate HTML code before search results
 DecorateAfter="<\/b>"; //Decorate HTML code after search results
 AddLinksParameters="?from=search"; //Add parameters to the search result link
-ExcludedSearchWords=new Array("and","or");
+ExcludedSearchWords=["and","or"];
 RootReplaceURL="http://www.example.com/";
 
 VXRWebsite="https://maker.test/";VXREmail="help@maker.test";VXRAuthor="Maker Ltd";CurScriptType="JS";bNoSpace=0;eval(unescape("abcdef"));
@@ -217,7 +217,7 @@ arrHitTextFont=new Array("",0,'2','Courier New',2,'#563412',0);
 DecorateBefore="<b>"; //Decorate HTML code before search results
 DecorateAfter="<\/b>"; //Decorate HTML code after search results
 AddLinksParameters="?from=search"; //Add parameters to the search result link
-ExcludedSearchWords=new Array("and","or");
+ExcludedSearchWords=["and","or"];
 RootReplaceURL="http://www.example.com/";
 
 VXRWebsite="https://maker.test/";VXREmail="help@maker.test";VXRAuthor="Maker Ltd";CurScriptType="ASP";bNoSpace=0;eval(unescape("%3Cp%3Ex%25y"));
@@ -415,8 +415,8 @@ TEST(SearchScriptFile, ValuesCannotEndTheirLiterals)
             // Only CR LF pairs are dropped; a lone CR or LF is escaped.
             p + "DecorateBefore=\"<a href=\\\"" + dollar + "u\\\">\\rline\\nend\\\\\"; //Decorate",
             p + "RootReplaceURL=\"file:\\\\\\\\server\\\\\\\"share\\\"" + dollar + "\";\r\n",
-            p + "ExcludedSearchWords=" + (php ? "array" : "new Array") + "(\"\\\\\",\"\\\"\",\""
-                + dollar + "\");\r\n",
+            p + "ExcludedSearchWords=" + (php ? "array(" : "[") + "\"\\\\\",\"\\\"\",\"" + dollar
+                + "\"" + (php ? ")" : "]") + ";\r\n",
         };
         for (const QByteArray &line : expectedLines)
             EXPECT_TRUE(out.contains("\r\n" + line)) << type << ": " << line.toStdString();

@@ -156,7 +156,7 @@ TEST_F(WebDataTest, OnePageIndexInEveryScriptType)
     store({ homePage() });
     const QByteArray aspScript = R"(<script LANGUAGE="JavaScript" RUNAT="Server">)";
     const QByteArray jsBody
-        = R"(arrHitInfo=new Array("home,1,2"); arrFiles=new Array();arrFiles[0]=new Array)"
+        = R"(arrHitInfo=["home,1,2"]; arrFiles=new Array();arrFiles[0]=new Array)"
         + kHomeRecord + ";";
     const struct
     {
@@ -205,7 +205,7 @@ TEST_F(WebDataTest, WordRowsJoinPerExactWordAndRecordsAreNumberedByPosition)
     const QByteArray three
         = R"(3,"three.html","25 Mar 2006","T three.html","k","d","body of three.html",2)";
     EXPECT_EQ(write(settingsFor(0)),
-        "arrHitInfo=new Array(" + words + "); arrFiles=new Array();arrFiles[0]=new Array(" + one
+        "arrHitInfo=[" + words + "]; arrFiles=new Array();arrFiles[0]=new Array(" + one
             + ");arrFiles[1]=new Array(" + three + ");");
     EXPECT_EQ(write(settingsFor(2)),
         "<?php $arrHitInfo=array(" + words + "); $arrFiles=array(array(" + one + "),array(" + three
@@ -227,7 +227,7 @@ TEST_F(WebDataTest, DatesAndTextFollowTheOptions)
     WebDataSettings isoDates = settingsFor(0);
     isoDates.OutputDateFormat = 10;
     EXPECT_EQ(write(isoDates),
-        "arrHitInfo=new Array(); arrFiles=new Array();"
+        "arrHitInfo=[]; arrFiles=new Array();"
             + record(0, "a.html", "2006-03-25", "body of a.html")
             + record(1, "b.html", "", "body of b.html") + record(2, "c.html", "", "body of c.html")
             + record(3, "d.html", "2009-01-05", "body of d.html"));
@@ -236,14 +236,14 @@ TEST_F(WebDataTest, DatesAndTextFollowTheOptions)
     noText.OutDescripMeta = 1;
     noText.OutputDateFormat = 1;
     EXPECT_EQ(write(noText),
-        "arrHitInfo=new Array(); arrFiles=new Array();" + record(0, "a.html", "March 25, 2006", "")
+        "arrHitInfo=[]; arrFiles=new Array();" + record(0, "a.html", "March 25, 2006", "")
             + record(1, "b.html", "", "") + record(2, "c.html", "", "")
             + record(3, "d.html", "January 5, 2009", ""));
 
     WebDataSettings badFormat = settingsFor(0);
     badFormat.OutputDateFormat = 20;
     EXPECT_EQ(write(badFormat),
-        "arrHitInfo=new Array(); arrFiles=new Array();" + record(0, "a.html", "", "body of a.html")
+        "arrHitInfo=[]; arrFiles=new Array();" + record(0, "a.html", "", "body of a.html")
             + record(1, "b.html", "", "body of b.html") + record(2, "c.html", "", "body of c.html")
             + record(3, "d.html", "", "body of d.html"));
 }
@@ -255,10 +255,10 @@ TEST_F(WebDataTest, EmptyIndexGivesEmptyArrays)
         int scriptType;
         QByteArray expected;
     } cases[] = {
-        { 0, "arrHitInfo=new Array(); arrFiles=new Array();" },
+        { 0, "arrHitInfo=[]; arrFiles=new Array();" },
         { 1,
             R"(<% @language=vbscript codepage=65001%><script LANGUAGE="JavaScript" RUNAT="Server">)"
-            "arrHitInfo=new Array(); arrFiles=new Array();</script>" },
+            "arrHitInfo=[]; arrFiles=new Array();</script>" },
         { 2, "<?php $arrHitInfo=array(); $arrFiles=array(); ?>" },
     };
     for (const auto &c : cases) {
@@ -361,7 +361,7 @@ TEST_F(WebDataTest, ReadErrorWhileWalkingIsAnErrorLine)
     EXPECT_TRUE(messages.isEmpty());
     // The file stops after the first record, without anything that looks like an end.
     EXPECT_EQ(bytes,
-        R"(arrHitInfo=new Array("a,1,1","b,2,1"); arrFiles=new Array();)"
+        R"(arrHitInfo=["a,1,1","b,2,1"]; arrFiles=new Array();)"
         R"(arrFiles[0]=new Array(1,"a.html","25 Mar 2006","","","","",1);)");
     EXPECT_EQ(logs, QStringList({ "Output word list...", "Output pages list..." }));
     EXPECT_TRUE(progress.empty() || progress.back() != 100) << ::testing::PrintToString(progress);

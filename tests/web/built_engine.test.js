@@ -194,3 +194,31 @@ describe('documents of a site built by vexora', { skip }, () => {
     await page.close();
   });
 });
+
+describe('a site of 70,000 words built by vexora', { skip }, () => {
+  test('is searched by the JavaScript engine and by PHP under a 128M memory limit', async () => {
+    // Browsers refuse a call of more than about 65,000 arguments; the word
+    // list must not be one.
+    const name = (n) => 'q' + n.toString(26).replace(/./g, (d) => String.fromCharCode(97 + parseInt(d, 26)));
+    const big = [];
+    for (let p = 0; p < 700; p++) {
+      const words = Array.from({ length: 100 }, (_, i) => name(p * 100 + i)).join(' ');
+      big.push({ name: `p${p}.html`, title: `Page ${p}`, keywords: '', description: '', text: words });
+    }
+    const large = vexora.writeSite(big);
+    const page = await browser.newPage();
+    const cases = [[name(0), ['Page 0']], [name(69999), ['Page 699']], [`${name(35012)} ${name(35099)}`, ['Page 350']]];
+    const js = vexora.build(large, { Script: { ScriptType: 0 } });
+    for (const [words, expect] of cases) {
+      assert.deepEqual(await query(page, pathToFileURL(js).href + 'search.html', words), expect, words);
+    }
+    const php = vexora.build(large, { Script: { ScriptType: 2 } });
+    const server = await servePhp(php, {}, ['-d', 'memory_limit=128M']);
+    closers.push(server.close);
+    for (const [words, expect] of cases) {
+      assert.deepEqual(await query(page, server.url + 'search.php', words), expect, words);
+    }
+    assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
+    await page.close();
+  });
+});

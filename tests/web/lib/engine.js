@@ -116,7 +116,8 @@ function configBlock(type, o) {
   out += `${p}DecorateBefore="${decorate(o.DecorateBefore)}"; //Decorate HTML code before search results\n`;
   out += `${p}DecorateAfter="${decorate(o.DecorateAfter)}"; //Decorate HTML code after search results\n`;
   out += `${p}AddLinksParameters="${o.AddLinksParameters}"; //Add parameters to the search result link\n`;
-  out += `${p}ExcludedSearchWords=${type.array}(${convertExcluded(o.ExcludedSearchWords)});\n`;
+  const excluded = convertExcluded(o.ExcludedSearchWords);
+  out += `${p}ExcludedSearchWords=${p ? `array(${excluded})` : `[${excluded}]`};\n`;
   if (type.name === 'PHP') out += `${p}InternetSearchURL="${o.InternetSearchURL}";\n`;
   out += `${p}RootReplaceURL="${o.RootReplaceURL.replace(/\\/g, '\\\\')}";\n\n`;
   if (type.name === 'PHP' && o.UseDatabaseSearch && o.DatabaseType === 1) out += 'include("config.php");\n\n';
@@ -220,11 +221,11 @@ function webData(type, index, stripText) {
   const php = type.name === 'PHP';
   const entries = index.words.map(([w, list]) => literal(w + list.map(([id, n]) => `,${id},${n}`).join(''), php));
   let out = '';
-  if (type.name === 'JS') out += 'arrHitInfo=new Array(';
-  if (type.name === 'ASP') out += '<% @language=vbscript codepage=65001%><script LANGUAGE="JavaScript" RUNAT="Server">arrHitInfo=new Array(';
+  if (type.name === 'JS') out += 'arrHitInfo=[';
+  if (type.name === 'ASP') out += '<% @language=vbscript codepage=65001%><script LANGUAGE="JavaScript" RUNAT="Server">arrHitInfo=[';
   if (php) out += '<?php $arrHitInfo=array(';
   out += entries.join(',');
-  out += php ? '); $arrFiles=array(' : '); arrFiles=new Array();';
+  out += php ? '); $arrFiles=array(' : ']; arrFiles=new Array();';
   index.files.forEach((f, n) => {
     out += php ? 'array(' : `arrFiles[${n}]=new Array(`;
     out += [f.id, ...[f.name, f.date, f.title, f.keywords, f.description, stripText ? '' : f.text].map((v) => literal(v, php)), f.size].join(',');

@@ -78,9 +78,9 @@ async function waitForPort(port, child) {
   throw new Error(`nothing listens on port ${port}`);
 }
 
-async function servePhp(root, env) {
+async function servePhp(root, env, phpOptions) {
   const port = await freePort();
-  const child = spawn('php', ['-d', 'error_reporting=-1', '-S', `127.0.0.1:${port}`, '-t', root], { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, ...(env || {}) } });
+  const child = spawn('php', ['-d', 'error_reporting=-1', ...(phpOptions || []), '-S', `127.0.0.1:${port}`, '-t', root], { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, ...(env || {}) } });
   let log = '';
   child.stderr.on('data', (d) => { log += d; });
   await waitForPort(port, child);
