@@ -68,7 +68,7 @@ QString SearchPageExtension(int scriptType)
 }
 
 QString LargeDataAdvice(const BuildSettings &settings, const QString &dataFile, qint64 dataBytes,
-                        const Translator &translator)
+    const Translator &translator)
 {
     constexpr qint64 kMegabyte = 1024 * 1024;
     constexpr qint64 kBrowserData = 10 * kMegabyte;
@@ -76,46 +76,43 @@ QString LargeDataAdvice(const BuildSettings &settings, const QString &dataFile, 
     // Whole sentences, never cut as shorter messages are.
     constexpr int kSentences = 1024;
     const int type = knownScriptType(settings.ScriptType);
-    const bool database = type == 2 && settings.UseDatabaseSearch != 0 && settings.DatabaseType == 1;
-    if (dataBytes <= (type == 0 ? kBrowserData : kServerData))
+    // installdb.php reads the data file in small batches: the database suits any size.
+    const bool database
+        = type == 2 && settings.UseDatabaseSearch != 0 && settings.DatabaseType == 1;
+    if (database || dataBytes <= (type == 0 ? kBrowserData : kServerData))
         return {};
     const QString megabytes = QString::number((dataBytes + kMegabyte / 2) / kMegabyte);
     const QString phpMemory = QString::number((dataBytes * 5 / 2 + kMegabyte / 2) / kMegabyte);
+    const auto say = [&translator](const char *english) { return translator.Translate(english, kSentences); };
     QString line;
     if (type == 0 && dataBytes <= kServerData)
-        line = translator.Translate("The data file %1 is %2 MB, and every visitor's browser loads all of it before "
-                                    "the first search. For a site of this size choose PHP on the Script page.", kSentences)
-                       .arg(dataFile, megabytes);
+        line = say("The data file %1 is %2 MB, and every visitor's browser loads all of it before the "
+                   "first search. For a site of this size choose PHP on the Script page.")
+                   .arg(dataFile, megabytes);
     else if (type == 0)
-        line = translator.Translate("The data file %1 is %2 MB, and every visitor's browser loads all of it before "
-                                    "the first search. For a site of this size choose PHP with a MySQL database "
-                                    "on the Script page.", kSentences)
-                       .arg(dataFile, megabytes);
+        line = say("The data file %1 is %2 MB, and every visitor's browser loads all of it before the "
+                   "first search. For a site of this size choose PHP with a MySQL database on the Script "
+                   "page.")
+                   .arg(dataFile, megabytes);
     else if (type == 1)
-        line = translator.Translate("The data file %1 is %2 MB, and the server loads all of it for each search. "
-                                    "For a site of this size choose PHP with a MySQL database on the Script page.", kSentences)
-                       .arg(dataFile, megabytes);
-    else if (!database)
-        line = translator.Translate("The data file %1 is %2 MB, and PHP needs about %3 MB to load it for each "
-                                    "search, beyond its usual memory limit of 128 MB. For a site of this size "
-                                    "choose PHP with a MySQL database on the Script page.", kSentences)
-                       .arg(dataFile, megabytes, phpMemory);
+        line = say("The data file %1 is %2 MB, and the server loads all of it for each search. For a "
+                   "site of this size choose PHP with a MySQL database on the Script page.")
+                   .arg(dataFile, megabytes);
     else
-        line = translator.Translate("The data file %1 is %2 MB, and installdb.php needs about %3 MB to load it, "
-                                    "beyond PHP's usual memory limit of 128 MB for web pages. Install it with "
-                                    "\"php installdb.php\" on the server's command line, where PHP has no such "
-                                    "limit.", kSentences)
-                       .arg(dataFile, megabytes, phpMemory);
+        line = say("The data file %1 is %2 MB, and PHP needs about %3 MB to load it for each search, "
+                   "beyond its usual memory limit of 128 MB. For a site of this size choose PHP with a "
+                   "MySQL database on the Script page.")
+                   .arg(dataFile, megabytes, phpMemory);
     // Leaving the page texts out is the quickest cure wherever they are in.
     if (settings.webData.OutDescripMeta != 1)
         line += QLatin1Char(' ')
-                + translator.Translate("Or tick \"Output description meta tag as summary of search results\" on "
-                                       "the Script page to leave the page texts out of it.", kSentences);
+                + say("Or tick \"Output description meta tag as summary of search results\" on the "
+                      "Script page to leave the page texts out of it.");
     return line;
 }
 
 bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
-                       const BuildReport &report, QStringList *createdFiles, QString *advice)
+    const BuildReport &report, QStringList *createdFiles, QString *advice)
 {
     if (advice)
         advice->clear();

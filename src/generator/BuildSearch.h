@@ -56,7 +56,7 @@ bool BuildSearchEngine(const BuildSettings &settings, const Translator &translat
 // file before the first search, so the JavaScript engine suits data of up to
 // 10 MB; PHP and ASP load it for each search, and PHP takes about two and a
 // half times its size in memory, so they suit up to 40 MB within the usual
-// memory limit of 128 MB.
+// memory limit of 128 MB. PHP with MySQL suits any size.
 QString LargeDataAdvice(const BuildSettings &settings, const QString &dataFile, qint64 dataBytes,
                         const Translator &translator);
 

@@ -354,9 +354,7 @@ TEST(BuildSearch, ASiteTooLargeForItsEngineIsToldTheBetterChoice)
         { 2, 0, 1, 92 * kMb, "The data file webdata.js is 92 MB, and PHP needs about 230 MB to load it for each "
                              "search, beyond its usual memory limit of 128 MB. For a site of this size choose PHP "
                              "with a MySQL database on the Script page." },
-        { 2, 1, 1, 92 * kMb, "The data file webdata.js is 92 MB, and installdb.php needs about 230 MB to load it, "
-                             "beyond PHP's usual memory limit of 128 MB for web pages. Install it with \"php "
-                             "installdb.php\" on the server's command line, where PHP has no such limit." },
+        { 2, 1, 0, 500 * kMb, "" },
         // The page texts in the data file are the first thing to leave out.
         { 0, 0, 0, 20 * kMb, "The data file webdata.js is 20 MB, and every visitor's browser loads all of it "
                              "before the first search. For a site of this size choose PHP on the Script page. Or "

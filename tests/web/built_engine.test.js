@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
-const { serveFolder, servePhp, launch, startMariaDb, tempDir } = require('./lib/harness');
+const { serveFolder, servePhp, launch, startMariaDb, tempDir, installedMatchesWebData } = require('./lib/harness');
 const { pages, matchingCases } = require('./lib/pages');
 const vexora = require('./lib/vexora');
 
@@ -218,6 +218,47 @@ describe('a site of 70,000 words built by vexora', { skip }, () => {
     for (const [words, expect] of cases) {
       assert.deepEqual(await query(page, server.url + 'search.php', words), expect, words);
     }
+    assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
+    await page.close();
+  });
+});
+
+describe('a site of 20,000 pages over MariaDB', { skip }, () => {
+  test('installs in small batches within a 32M memory limit, twice, and answers', async () => {
+    const vocabulary = 'river stone maple cedar lantern harbor meadow canyon willow ember quartz falcon'.split(' ');
+    const site = [];
+    for (let p = 0; p < 20000; p++) {
+      const text = Array.from({ length: 300 }, (_, i) => vocabulary[(p + i) % vocabulary.length]).join(' ');
+      site.push({ name: `d${Math.floor(p / 1000)}/p${p}.html`, title: `Page ${p}`, keywords: '', description: '',
+        text: `${text} unique${p}x` });
+    }
+    const db = await startMariaDb();
+    closers.push(db.stop);
+    const output = vexora.build(vexora.writeSite(site), { Script: { ScriptType: 2, UseDatabaseSearch: 1, DatabaseType: 1,
+      MySQLHost: `localhost:${db.socket}`, MySQLUser: 'root' } });
+    // Included whole, this data file would need several times the limit.
+    assert.ok(fs.statSync(path.join(output, 'webdata.php')).size > 24 * 1024 * 1024);
+    const install = () => execFileSync('php', ['-d', 'memory_limit=32M', 'installdb.php'], { cwd: output }).toString();
+    const first = install();
+    assert.match(first, /Loading the index: 50%/);
+    assert.match(first, /Installed 20000 pages into VXRTableIndexData and \d+ word rows/);
+    const counts = () => db.sql('SELECT (SELECT COUNT(*) FROM VXRWebDataDB.VXRTableIndexData),'
+      + ' (SELECT COUNT(*) FROM VXRWebDataDB.VXRTableWordList), (SELECT TotalFiles FROM VXRWebDataDB.VXRTableIndexData_info)').trim();
+    const before = counts();
+    install();
+    assert.equal(counts(), before);
+    assert.equal(before.split('\t')[2], '20000');
+    assert.equal(db.sql('SHOW TABLES FROM VXRWebDataDB').trim().split('\n').sort().join(' '),
+      'VXRTableIndexData VXRTableIndexData_info VXRTableWordList');
+    assert.equal(installedMatchesWebData(output), 'same');
+
+    const server = await servePhp(output, {}, ['-d', 'memory_limit=128M']);
+    closers.push(server.close);
+    const page = await browser.newPage();
+    assert.deepEqual(await query(page, server.url + 'search.php', 'unique12345x'), ['Page 12345']);
+    assert.deepEqual(await query(page, server.url + 'search.php', 'unique0x unique19999x'), []);
+    await query(page, server.url + 'search.php', 'falcon');
+    assert.equal(await page.textContent('.vxr-count'), 'Found 20000 item(s)');
     assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
     await page.close();
   });

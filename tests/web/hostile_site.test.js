@@ -11,7 +11,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
-const { serveFolder, servePhp, launch, startMariaDb, tempDir } = require('./lib/harness');
+const { serveFolder, servePhp, launch, startMariaDb, tempDir, installedMatchesWebData } = require('./lib/harness');
 const vexora = require('./lib/vexora');
 
 const skip = vexora.available ? false : 'VEXORA_BINARY and VEXORA_STAGED_RESOURCES not set';
@@ -157,6 +157,8 @@ describe('a hostile UTF-8 site', { skip }, () => {
     }
     const installed = execFileSync('php', ['installdb.php'], { cwd: output }).toString();
     assert.match(installed, new RegExp(`Installed ${files.length} pages`));
+    // Every byte of every page and word arrives in the tables as the data file has it.
+    assert.equal(installedMatchesWebData(output), 'same');
     const server = await servePhp(output);
     closers.push(server.close);
     const page = await browser.newPage();

@@ -134,3 +134,25 @@ async function startMariaDb() {
 }
 
 module.exports.startMariaDb = startMariaDb;
+
+// True when the tables installdb.php loaded hold, byte for byte, what
+// webdata.php in dir holds (read through config.php's connection). The file is
+// included whole here, so keep it to a size PHP holds without a memory limit.
+function installedMatchesWebData(dir) {
+  const { execFileSync } = require('node:child_process');
+  const code = `
+    include 'config.php'; include 'webdata.php';
+    $want = array();
+    foreach ($arrFiles as $r) $want[] = implode("\\x01", $r);
+    foreach ($arrHitInfo as $e) { $p = explode(',', $e); for ($i = 1; $i + 1 < count($p); $i += 2) $want[] = $p[0] . "\\x01" . $p[$i] . "\\x01" . $p[$i + 1]; }
+    list($server, $socket) = explode(':', $host, 2);
+    $db = new mysqli($server, $user, $password, $databasename, null, $socket);
+    $got = array();
+    $t = function ($n) { return '\`' . str_replace('\`', '\`\`', $n) . '\`'; };
+    foreach ($db->query('SELECT * FROM ' . $t($tabledataname) . ' ORDER BY FileID', MYSQLI_USE_RESULT) as $r) $got[] = implode("\\x01", $r);
+    foreach ($db->query('SELECT Word, FileID, Count FROM ' . $t($tablewordname) . ' ORDER BY Word, FileID', MYSQLI_USE_RESULT) as $r) $got[] = implode("\\x01", $r);
+    echo $want === $got ? 'same' : 'different: ' . count($want) . ' rows in webdata.php, ' . count($got) . ' in the tables, first difference at ' . key(array_diff_assoc($want, $got));`;
+  return execFileSync('php', ['-d', 'memory_limit=-1', '-r', code], { cwd: dir }).toString();
+}
+
+module.exports.installedMatchesWebData = installedMatchesWebData;

@@ -45,19 +45,227 @@ function vxr_install_connect()
     return $db;
 }
 
-// The arrays of webdata.php, or null when it is missing or holds none.
-function vxr_install_data()
+// Reads webdata.php as the build writes it, one value at a time, so that an index of any
+// size is loaded in a little memory: the file is never included whole.
+class VxrDataReader
 {
-    if (!is_file(__DIR__ . '/webdata.php'))
-        return null;
-    include(__DIR__ . '/webdata.php');
-    if (!isset($arrHitInfo) || !isset($arrFiles) || !is_array($arrHitInfo) || !is_array($arrFiles))
-        return null;
-    return array($arrHitInfo, $arrFiles);
+    private $file;
+    private $size;
+    private $read = 0;
+    private $buffer = '';
+    private $pos = 0;
+
+    public function __construct($path)
+    {
+        $this->file = @fopen($path, 'rb');
+        $this->size = $this->file ? max(1, (int)@filesize($path)) : 1;
+    }
+
+    public function opened()
+    {
+        return $this->file !== false;
+    }
+
+    // The part of the file read so far, from 0 to 1.
+    public function fraction()
+    {
+        return min(1, $this->read / $this->size);
+    }
+
+    // At least $count bytes from the position on, unless the file ends first.
+    private function want($count)
+    {
+        while (strlen($this->buffer) - $this->pos < $count) {
+            $chunk = feof($this->file) ? false : fread($this->file, 1 << 20);
+            if ($chunk === false || $chunk === '')
+                return false;
+            $this->read += strlen($chunk);
+            $this->buffer = substr($this->buffer, $this->pos) . $chunk;
+            $this->pos = 0;
+        }
+        return true;
+    }
+
+    // The next byte after blanks and commas, not taken; '' at the end of the file.
+    public function peek()
+    {
+        while ($this->want(1)) {
+            $this->pos += strspn($this->buffer, " ,\t\r\n", $this->pos);
+            if ($this->pos < strlen($this->buffer))
+                return $this->buffer[$this->pos];
+        }
+        return '';
+    }
+
+    // Takes $text when it comes next.
+    public function take($text)
+    {
+        $this->peek();
+        if (!$this->want(strlen($text)) || substr_compare($this->buffer, $text, $this->pos, strlen($text)) !== 0)
+            return false;
+        $this->pos += strlen($text);
+        return true;
+    }
+
+    // Moves past the next $text, wherever it is.
+    public function skipPast($text)
+    {
+        while (true) {
+            $at = strpos($this->buffer, $text, $this->pos);
+            if ($at !== false) {
+                $this->pos = $at + strlen($text);
+                return true;
+            }
+            $this->pos = max($this->pos, strlen($this->buffer) - strlen($text));
+            if (!$this->want(strlen($this->buffer) - $this->pos + 1))
+                return false;
+        }
+    }
+
+    // A double-quoted string as the build escapes it (\\ \" \$ \n \r \t \xHH); null when the
+    // file ends inside it.
+    public function text()
+    {
+        if ($this->peek() !== '"' || !$this->want(2))
+            return null;
+        $i = 1;
+        while (true) {
+            $i += strcspn($this->buffer, "\"\\", $this->pos + $i);
+            if ($this->pos + $i >= strlen($this->buffer)) {
+                if (!$this->want($i + 1))
+                    return null;
+                continue;
+            }
+            if ($this->buffer[$this->pos + $i] === '\\') {
+                $i += 2;
+                if (!$this->want($i + 1))
+                    return null;
+                continue;
+            }
+            $raw = substr($this->buffer, $this->pos + 1, $i - 1);
+            $this->pos += $i + 1;
+            return stripcslashes($raw);
+        }
+    }
+
+    // A whole number; null when none comes next.
+    public function number()
+    {
+        $this->peek();
+        $this->want(24);
+        $length = strspn($this->buffer, '-0123456789', $this->pos);
+        if ($length == 0)
+            return null;
+        $value = (int)substr($this->buffer, $this->pos, $length);
+        $this->pos += $length;
+        return $value;
+    }
 }
 
-// Fills the two tables from webdata.php. They are loaded under new names first and then
-// put in place of the old ones in one step, so a failure leaves the old tables working.
+// Collects rows and sends them as one INSERT of many rows when enough have come. Values
+// go as numbers and hexadecimal literals, so no byte of the site can change the statement.
+class VxrRowBatch
+{
+    private $db;
+    private $head;
+    private $rows = array();
+    private $bytes = 0;
+    public $count = 0;
+
+    public function __construct($db, $head)
+    {
+        $this->db = $db;
+        $this->head = $head;
+    }
+
+    public static function bytes($value)
+    {
+        $value = (string)$value;
+        return $value === '' ? "''" : "X'" . bin2hex($value) . "'";
+    }
+
+    public function add($row)
+    {
+        $this->rows[] = '(' . implode(',', $row) . ')';
+        $this->bytes += strlen(end($this->rows));
+        $this->count++;
+        return ($this->bytes < (1 << 20) && count($this->rows) < 5000) || $this->send();
+    }
+
+    public function send()
+    {
+        if (!$this->rows)
+            return true;
+        $ok = $this->db->query($this->head . implode(',', $this->rows));
+        $this->rows = array();
+        $this->bytes = 0;
+        return (bool)$ok;
+    }
+}
+
+// "Loading the index: 40%" at every tenth of webdata.php read.
+function vxr_install_progress($reader, &$shown)
+{
+    $tenth = (int)floor($reader->fraction() * 10);
+    if ($tenth > $shown && $tenth < 10) {
+        $shown = $tenth;
+        vxr_install_out('Loading the index: ' . ($tenth * 10) . '%');
+        if (PHP_SAPI != 'cli')
+            flush();
+    }
+}
+
+// Reads the word list and the page list of webdata.php into the new tables. Returns an
+// error text, or null with the numbers of pages and word rows stored.
+function vxr_install_load($db, $reader, $newWords, $newPages, &$pageCount, &$rowCount)
+{
+    $shown = 0;
+    if (!$reader->skipPast('$arrHitInfo=array('))
+        return 'webdata.php holds no word list';
+    $words = new VxrRowBatch($db, 'INSERT INTO ' . $newWords . ' (`Word`, `FileID`, `Count`) VALUES ');
+    while ($reader->peek() === '"') {
+        $entry = $reader->text();
+        if ($entry === null)
+            return 'webdata.php ends inside its word list';
+        $parts = explode(',', $entry);
+        $word = VxrRowBatch::bytes($parts[0]);
+        for ($i = 1; $i + 1 < count($parts); $i += 2) {
+            if (!$words->add(array($word, (int)$parts[$i], (int)$parts[$i + 1])))
+                return 'Cannot store the words: ' . $db->error;
+        }
+        vxr_install_progress($reader, $shown);
+    }
+    if (!$reader->take(')') || !$words->send())
+        return $db->error !== '' ? 'Cannot store the words: ' . $db->error : 'webdata.php ends inside its word list';
+    if (!$reader->skipPast('$arrFiles=array('))
+        return 'webdata.php holds no page list';
+    $pages = new VxrRowBatch($db, 'INSERT INTO ' . $newPages . ' (`FileID`, `FileName`, `LastModified`, `Title`,'
+        . ' `Keywords`, `Description`, `Text`, `Size`) VALUES ');
+    while ($reader->take('array(')) {
+        $row = array($reader->number());
+        for ($i = 0; $i < 6; $i++) {
+            $text = $reader->text();
+            $row[] = $text === null ? null : VxrRowBatch::bytes($text);
+        }
+        $row[] = $reader->number();
+        if (in_array(null, $row, true) || !$reader->take(')'))
+            return 'webdata.php ends inside its page list';
+        if (!$pages->add($row))
+            return 'Cannot store the pages: ' . $db->error;
+        vxr_install_progress($reader, $shown);
+    }
+    if (!$reader->take(')'))
+        return 'webdata.php ends inside its page list';
+    if (!$pages->send())
+        return 'Cannot store the pages: ' . $db->error;
+    $pageCount = $pages->count;
+    $rowCount = $words->count;
+    return null;
+}
+
+// Fills the tables from webdata.php. They are loaded under new names first and then put in
+// place of the old ones in one step, so a failure leaves the old tables working. A third
+// table beside them keeps the page count and the average page length that ranking needs.
 function vxr_install()
 {
     global $databasename, $tabledataname, $tablewordname;
@@ -65,12 +273,12 @@ function vxr_install()
         vxr_install_out('PHP has no MySQL support (mysqli). Ask your host provider to enable it.');
         return false;
     }
-    $data = vxr_install_data();
-    if ($data === null) {
+    $reader = is_file(__DIR__ . '/webdata.php') ? new VxrDataReader(__DIR__ . '/webdata.php') : null;
+    if ($reader === null || !$reader->opened() || !$reader->skipPast('$arrHitInfo=')) {
         vxr_install_out('webdata.php is missing or holds no search index: upload it beside installdb.php. The tables were not changed.');
         return false;
     }
-    list($arrHitInfo, $arrFiles) = $data;
+    $reader = new VxrDataReader(__DIR__ . '/webdata.php');
     $db = vxr_install_connect();
     if ($db === null) {
         vxr_install_out('Cannot connect to the MySQL server: check host, user and password in config.php.');
@@ -82,67 +290,53 @@ function vxr_install()
         vxr_install_out('Cannot use the database "' . $databasename . '": ' . $db->error);
         return false;
     }
-    $pages = vxr_install_table($tabledataname);
-    $words = vxr_install_table($tablewordname);
-    $newPages = vxr_install_table($tabledataname . '_vxrnew');
-    $newWords = vxr_install_table($tablewordname . '_vxrnew');
-    $oldPages = vxr_install_table($tabledataname . '_vxrold');
-    $oldWords = vxr_install_table($tablewordname . '_vxrold');
+    $tables = array();
+    foreach (array('pages' => $tabledataname, 'words' => $tablewordname, 'info' => $tabledataname . '_info') as $kind => $name) {
+        $tables[$kind] = vxr_install_table($name);
+        $tables['new' . $kind] = vxr_install_table($name . '_vxrnew');
+        $tables['old' . $kind] = vxr_install_table($name . '_vxrold');
+    }
+    $newTables = $tables['newpages'] . ', ' . $tables['newwords'] . ', ' . $tables['newinfo'];
     // Texts are kept as bytes: the site's character set passes through unchanged.
-    $ok = $db->query('DROP TABLE IF EXISTS ' . $newPages . ', ' . $newWords . ', ' . $oldPages . ', ' . $oldWords)
-        && $db->query('CREATE TABLE ' . $newPages . ' (`FileID` INT NOT NULL PRIMARY KEY, `FileName` BLOB,'
+    $ok = $db->query('DROP TABLE IF EXISTS ' . $newTables . ', ' . $tables['oldpages'] . ', '
+            . $tables['oldwords'] . ', ' . $tables['oldinfo'])
+        && $db->query('CREATE TABLE ' . $tables['newpages'] . ' (`FileID` INT NOT NULL PRIMARY KEY, `FileName` BLOB,'
             . ' `LastModified` VARBINARY(127), `Title` BLOB, `Keywords` BLOB, `Description` BLOB,'
             . ' `Text` MEDIUMBLOB, `Size` INT NOT NULL DEFAULT 0)')
-        && $db->query('CREATE TABLE ' . $newWords . ' (`Word` VARBINARY(255) NOT NULL, `FileID` INT NOT NULL,'
-            . ' `Count` INT NOT NULL, KEY `WordIndex` (`Word`))');
+        && $db->query('CREATE TABLE ' . $tables['newwords'] . ' (`Word` VARBINARY(255) NOT NULL, `FileID` INT NOT NULL,'
+            . ' `Count` INT NOT NULL)')
+        && $db->query('CREATE TABLE ' . $tables['newinfo'] . ' (`TotalFiles` INT NOT NULL, `AverageLength` DOUBLE NOT NULL)');
     if (!$ok) {
         vxr_install_out('Cannot create the tables: ' . $db->error);
         return false;
     }
-    $failed = function ($what) use ($db, $newPages, $newWords) {
-        vxr_install_out($what . ': ' . $db->error . ' The tables were not changed.');
-        $db->query('DROP TABLE IF EXISTS ' . $newPages . ', ' . $newWords);
+    $failed = function ($what) use ($db, $newTables) {
+        vxr_install_out($what . '. The tables were not changed.');
+        $db->query('DROP TABLE IF EXISTS ' . $newTables);
         return false;
     };
-    $db->begin_transaction();
-    $statement = $db->prepare('INSERT INTO ' . $newPages . ' (`FileID`, `FileName`, `LastModified`, `Title`, `Keywords`,'
-        . ' `Description`, `Text`, `Size`) VALUES (?, ?, ?, ?, ?, ?, ?, ?)');
-    if (!$statement)
-        return $failed('Cannot store the pages');
     $pageCount = 0;
-    foreach ($arrFiles as $record) {
-        list($id, $name, $date, $title, $keywords, $description, $text, $size) = $record;
-        $statement->bind_param('issssssi', $id, $name, $date, $title, $keywords, $description, $text, $size);
-        if (!$statement->execute())
-            return $failed('Cannot store the page ' . $name);
-        $pageCount++;
-    }
-    $statement->close();
-    $statement = $db->prepare('INSERT INTO ' . $newWords . ' (`Word`, `FileID`, `Count`) VALUES (?, ?, ?)');
-    if (!$statement)
-        return $failed('Cannot store the words');
     $rowCount = 0;
-    foreach ($arrHitInfo as $entry) {
-        $parts = explode(',', $entry);
-        $word = $parts[0];
-        for ($i = 1; $i + 1 < count($parts); $i += 2) {
-            $id = (int)$parts[$i];
-            $count = (int)$parts[$i + 1];
-            $statement->bind_param('sii', $word, $id, $count);
-            if (!$statement->execute())
-                return $failed('Cannot store the word ' . $word);
-            $rowCount++;
-        }
+    $error = vxr_install_load($db, $reader, $tables['newwords'], $tables['newpages'], $pageCount, $rowCount);
+    if ($error !== null)
+        return $failed($error);
+    // The index is made once all rows are in, which is much quicker than keeping it up
+    // row by row; a search then reads the rows of a word in page order.
+    if (!$db->query('ALTER TABLE ' . $tables['newwords'] . ' ADD KEY `WordIndex` (`Word`, `FileID`)'))
+        return $failed('Cannot index the words: ' . $db->error);
+    if (!$db->query('INSERT INTO ' . $tables['newinfo'] . ' SELECT COUNT(*), COALESCE(AVG((IF(LENGTH(`Text`) > 0,'
+        . ' LENGTH(`Text`), `Size` * 256) + 4 * (LENGTH(`Title`) + LENGTH(`Keywords`) + LENGTH(`Description`))) / 6 + 1), 1)'
+        . ' FROM ' . $tables['newpages']))
+        return $failed('Cannot count the pages: ' . $db->error);
+    // Tables that do not exist yet are made empty first, so that one RENAME swaps all.
+    $rename = array();
+    foreach (array('pages', 'words', 'info') as $kind) {
+        $db->query('CREATE TABLE IF NOT EXISTS ' . $tables[$kind] . ' LIKE ' . $tables['new' . $kind]);
+        $rename[] = $tables[$kind] . ' TO ' . $tables['old' . $kind] . ', ' . $tables['new' . $kind] . ' TO ' . $tables[$kind];
     }
-    $statement->close();
-    $db->commit();
-    // Tables that do not exist yet are made empty first, so that one RENAME swaps all four.
-    $db->query('CREATE TABLE IF NOT EXISTS ' . $pages . ' LIKE ' . $newPages);
-    $db->query('CREATE TABLE IF NOT EXISTS ' . $words . ' LIKE ' . $newWords);
-    if (!$db->query('RENAME TABLE ' . $pages . ' TO ' . $oldPages . ', ' . $newPages . ' TO ' . $pages . ', '
-        . $words . ' TO ' . $oldWords . ', ' . $newWords . ' TO ' . $words))
-        return $failed('Cannot put the new tables in place');
-    $db->query('DROP TABLE IF EXISTS ' . $oldPages . ', ' . $oldWords);
+    if (!$db->query('RENAME TABLE ' . implode(', ', $rename)))
+        return $failed('Cannot put the new tables in place: ' . $db->error);
+    $db->query('DROP TABLE IF EXISTS ' . $tables['oldpages'] . ', ' . $tables['oldwords'] . ', ' . $tables['oldinfo']);
     vxr_install_out('Installed ' . $pageCount . ' pages into ' . $tabledataname . ' and ' . $rowCount . ' word rows into '
         . $tablewordname . '. Delete installdb.php and webdata.php from the server now.');
     $db->close();
@@ -169,6 +363,10 @@ echo "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><meta nam
 if (!isset($installkey) || strlen((string)$installkey) < 16) {
     vxr_install_out('This installer runs only from the command line here: php installdb.php');
 } elseif ($_SERVER['REQUEST_METHOD'] == 'POST' && vxr_install_key_matches(isset($_POST['key']) ? $_POST['key'] : '')) {
+    // A large index takes longer than a page usually may, and a closed browser window must
+    // not end the load half way (the old tables would stay, but the work would be lost).
+    @set_time_limit(0);
+    ignore_user_abort(true);
     vxr_install();
 } else {
     if ($_SERVER['REQUEST_METHOD'] == 'POST')

@@ -49,13 +49,23 @@ function vxr_load_data($query, $s)
     }
     $pages = vxr_table($tabledataname);
     $words = vxr_table($tablewordname);
-    $result = $db->query('SELECT COUNT(*), AVG((IF(LENGTH(`Text`) > 0, LENGTH(`Text`), `Size` * 256)'
-        . ' + 4 * (LENGTH(`Title`) + LENGTH(`Keywords`) + LENGTH(`Description`))) / 6 + 1) FROM ' . $pages);
-    if ($result) {
-        $row = $result->fetch_row();
+    //installdb.php counts the pages once into a table of its own; tables it loaded before
+    //that are counted here, which reads every page.
+    $row = null;
+    foreach (array('SELECT `TotalFiles`, `AverageLength` FROM ' . vxr_table($tabledataname . '_info') . ' LIMIT 1',
+        'SELECT COUNT(*), AVG((IF(LENGTH(`Text`) > 0, LENGTH(`Text`), `Size` * 256)'
+            . ' + 4 * (LENGTH(`Title`) + LENGTH(`Keywords`) + LENGTH(`Description`))) / 6 + 1) FROM ' . $pages) as $sql) {
+        $result = $db->query($sql);
+        if ($result) {
+            $row = $result->fetch_row();
+            $result->free();
+        }
+        if ($row)
+            break;
+    }
+    if ($row) {
         $GLOBALS['VxrTotalFiles'] = (int)$row[0];
         $GLOBALS['VxrAverageLength'] = $row[1] === null ? 1 : (float)$row[1];
-        $result->free();
     }
     $q = vxr_parse_query($query, $s);
     $keys = $q['keys'];
