@@ -1,6 +1,8 @@
 #pragma once
 
+#include "indexing/CrawlRules.h"
 #include "indexing/PageText.h"
+#include "store/IndexedPageData.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -44,6 +46,9 @@ struct CThreadData
     QByteArray url;
     int linkKind = 0;
     CSpiderThread *thread = nullptr;
+    // The site the page was fetched for, as the crawl stood when it was sent.
+    QByteArray siteUrl;
+    QByteArray siteBase;
 
     // Filled by the thread.
     QByteArray content; // text or HTML, every line break as CR LF; empty otherwise
@@ -62,6 +67,13 @@ struct CThreadData
     QByteArray documentText;
     DocumentProperties documentProperties;
     QStringList documentErrors; // error lines of the reading, logged in order
+
+    // The page parsed and its words counted on the crawler thread, with its
+    // links in page order, none of them checked against the crawl's lists yet.
+    bool prepared = false;
+    bool preparedFailed = false;
+    CIndexedPageData page;
+    std::vector<URLNODE> links;
 };
 
 // The controller side a crawler thread reports to.

@@ -199,6 +199,8 @@ bool CWebsiteCrawl::StartCrawlerThread(const QByteArray &url, int linkKind)
     CThreadData record;
     record.url = url;
     record.linkKind = linkKind;
+    record.siteUrl = m_siteUrl;
+    record.siteBase = m_siteBase;
     auto thread = std::make_unique<CSpiderThread>(std::move(record), m_settings.spider, *this,
                                                   m_translator);
     thread->start();
@@ -307,6 +309,17 @@ void CWebsiteCrawl::PageFetched(CThreadData &record)
         // The download was only needed for reading.
         QFile::remove(record.documentPath);
     }
+    // Parsing and counting happen here too, so that crawlers work side by side
+    // and the main thread only checks the links and stores the page.
+    if (const std::optional<int> linkKind = followedLinkKind(record)) {
+        const ClassifiedName name = m_pageText.ClassifyUrl(record.url);
+        if (name.type != DocumentType::NotIndexed && !m_stopping.load()) {
+            WordCounter words(m_settings.words);
+            record.preparedFailed = !preparePage(record, name, storedFileName(record.url, record.siteBase), *linkKind,
+                                                 record.siteUrl, words, record.page, record.links);
+            record.prepared = true;
+        }
+    }
     // The crawler waits until its page has been taken in.
     QMetaObject::invokeMethod(this, [this, &record] { ProcessFetchedPage(record); },
                               Qt::BlockingQueuedConnection);
@@ -356,40 +369,25 @@ bool CWebsiteCrawl::AcceptLink(const QByteArray &link) const
     return !m_known.contains(link);
 }
 
-void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
+std::optional<int> CWebsiteCrawl::followedLinkKind(const CThreadData &record) const
 {
-    if (m_stopping.load())
-        return;
-    const QByteArray &url = record.url;
-    if (m_settings.RestrictNumOfIndexFiles == 1
-        && m_sitePagesIndexed >= m_settings.NumOfRestrictIndexFiles) {
-        markUrlDoneHere(url, 3);
-        return;
-    }
-    int linkKind = record.linkKind;
-    if (!record.redirectTarget.isEmpty()) {
-        const QByteArray base = UrlBaseFolder(url).value_or(QByteArray());
-        if (!record.redirectTarget.startsWith(base)) {
-            const CrawlRuleSettings &r = m_settings.rules;
-            if (r.FollowLinksofAllSites == 1 || r.FollowLinksofRedirectPage == 1 || r.IndexRedirectPage == 1) {
-                if (linkKind == 0 || linkKind == 1)
-                    linkKind = 4;
-            } else {
-                markUrlDoneHere(url, 3);
-                return;
-            }
-        }
-    }
-    const ClassifiedName name = m_pageText.ClassifyUrl(url);
-    if (name.type == DocumentType::NotIndexed) {
-        markUrlDoneHere(url, 3);
-        return;
-    }
+    if (record.redirectTarget.isEmpty())
+        return record.linkKind;
+    const QByteArray base = UrlBaseFolder(record.url).value_or(QByteArray());
+    if (record.redirectTarget.startsWith(base))
+        return record.linkKind;
+    const CrawlRuleSettings &r = m_settings.rules;
+    if (r.FollowLinksofAllSites != 1 && r.FollowLinksofRedirectPage != 1 && r.IndexRedirectPage != 1)
+        return std::nullopt;
+    return record.linkKind == 0 || record.linkKind == 1 ? 4 : record.linkKind;
+}
 
+QByteArray CWebsiteCrawl::storedFileName(const QByteArray &url, const QByteArray &siteBase) const
+{
     QByteArray fileName = url;
-    if (m_settings.IndexSiteNumMode == 0 && m_settings.rules.FollowLinksofAllSites == 0
-        && !m_siteBase.isEmpty() && url.startsWith(m_siteBase)) {
-        fileName = url.mid(m_siteBase.size());
+    if (m_settings.IndexSiteNumMode == 0 && m_settings.rules.FollowLinksofAllSites == 0 && !siteBase.isEmpty()
+        && url.startsWith(siteBase)) {
+        fileName = url.mid(siteBase.size());
         qsizetype start = 0;
         while (start < fileName.size() && QChar::isSpace(uchar(fileName[start])))
             ++start;
@@ -400,7 +398,69 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
         fileName = fileName.mid(start);
     }
     fileName.replace('\\', '/');
-    const int size = pageSizeKb(record.contentLength);
+    return fileName;
+}
+
+bool CWebsiteCrawl::preparePage(CThreadData &record, const ClassifiedName &name, const QByteArray &fileName,
+                                int linkKind, const QByteArray &siteUrl, WordCounter &words, CIndexedPageData &page,
+                                std::vector<URLNODE> &links) const
+{
+    QByteArray pageText;
+    DocumentProperties properties;
+    if (isConvertedDocument(name)) {
+        if (record.documentConverted) {
+            if (!record.documentRead)
+                return false;
+            pageText = std::move(record.documentText);
+            properties = record.documentProperties;
+        } else if (record.documentPath.isEmpty()
+                   || !m_reader.ReadDocumentText(record.documentPath, name.type, m_settings.IndexStrategy, pageText,
+                                                 properties)) {
+            return false;
+        }
+    } else {
+        pageText = record.content;
+    }
+    if (m_settings.IndexStrategy == 1)
+        m_pageText.CutBeforeBody(pageText);
+    ExtractedPage extracted;
+    m_pageText.ParsePage(pageText, name.type, lastSegment(fileName), extracted);
+    page.url = fileName;
+    page.lastModified = record.lastModified;
+    page.title = properties.docTitle.isEmpty() ? extracted.title : properties.docTitle;
+    page.keywords = properties.docKeywords.isEmpty() ? extracted.keywords : properties.docKeywords;
+    page.description = properties.docDescription.isEmpty() ? extracted.description : properties.docDescription;
+    page.text = extracted.bodyText;
+    page.size = pageSizeKb(record.contentLength);
+    page.visited = 1;
+    if (name.type == DocumentType::HtmlPage)
+        links = ExtractPageLinks(record.content, record.url, record.redirectTarget, linkKind, siteUrl,
+                                 m_settings.rules, m_pageText);
+    words.CountPageWords(page);
+    return true;
+}
+
+void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
+{
+    if (m_stopping.load())
+        return;
+    const QByteArray &url = record.url;
+    if (m_settings.RestrictNumOfIndexFiles == 1
+        && m_sitePagesIndexed >= m_settings.NumOfRestrictIndexFiles) {
+        markUrlDoneHere(url, 3);
+        return;
+    }
+    const std::optional<int> linkKind = followedLinkKind(record);
+    if (!linkKind) {
+        markUrlDoneHere(url, 3);
+        return;
+    }
+    const ClassifiedName name = m_pageText.ClassifyUrl(url);
+    if (name.type == DocumentType::NotIndexed) {
+        markUrlDoneHere(url, 3);
+        return;
+    }
+    const QByteArray fileName = storedFileName(url, m_siteBase);
 
     ++m_pagesIndexed;
     ++m_sitePagesIndexed;
@@ -408,48 +468,29 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
     const int row = m_pagesIndexed;
     Q_EMIT IndexRowUpdate(rowText, row, 0);
     Q_EMIT IndexRowUpdate(rowText, row, 1);
-
-    bool failed = false;
-    QByteArray pageText;
-    DocumentProperties properties;
     if (isConvertedDocument(name)) {
         for (const QString &line : record.documentErrors)
             Q_EMIT OutputText(line);
-        if (record.documentConverted) {
-            failed = !record.documentRead;
-            pageText = std::move(record.documentText);
-            properties = record.documentProperties;
-        } else {
-            failed = record.documentPath.isEmpty()
-                     || !m_reader.ReadDocumentText(record.documentPath, name.type, m_settings.IndexStrategy,
-                                                   pageText, properties);
-        }
+    }
+
+    // The crawler thread prepared the page for the site it was sent for; the
+    // crawl has always stayed on that site so far, but the page is read here
+    // again should it ever have moved on.
+    CIndexedPageData page;
+    std::vector<URLNODE> links;
+    bool failed = false;
+    if (record.prepared && record.siteUrl == m_siteUrl && record.siteBase == m_siteBase) {
+        failed = record.preparedFailed;
+        page = std::move(record.page);
+        links = std::move(record.links);
     } else {
-        pageText = record.content;
+        failed = !preparePage(record, name, fileName, *linkKind, m_siteUrl, m_words, page, links);
     }
 
     if (!failed) {
-        if (m_settings.IndexStrategy == 1)
-            m_pageText.CutBeforeBody(pageText);
-        ExtractedPage extracted;
-        m_pageText.ParsePage(pageText, name.type, lastSegment(fileName), extracted);
-        CIndexedPageData page;
-        page.url = fileName;
-        page.lastModified = record.lastModified;
-        page.title = properties.docTitle.isEmpty() ? extracted.title : properties.docTitle;
-        page.keywords = properties.docKeywords.isEmpty() ? extracted.keywords : properties.docKeywords;
-        page.description =
-                properties.docDescription.isEmpty() ? extracted.description : properties.docDescription;
-        page.text = extracted.bodyText;
-        page.size = size;
-        page.visited = 1;
-
         const bool mayFollow = m_settings.RestrictNumOfIndexFiles != 1
                                || m_sitePagesIndexed < m_settings.NumOfRestrictIndexFiles;
-        if (name.type == DocumentType::HtmlPage && mayFollow) {
-            const std::vector<URLNODE> links =
-                    ExtractPageLinks(record.content, url, record.redirectTarget, linkKind, m_siteUrl,
-                                     m_settings.rules, m_pageText);
+        if (mayFollow) {
             for (const URLNODE &link : links) {
                 if (!AcceptLink(link.url))
                     continue;
@@ -457,7 +498,6 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
                 page.links.append(link.url);
             }
         }
-        m_words.CountPageWords(page);
         QString error;
         if (!m_database.inTransaction() && !m_database.beginTransaction(&error))
             Q_EMIT ErrorText(error);

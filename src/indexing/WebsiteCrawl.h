@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vexora {
@@ -85,6 +86,17 @@ Q_SIGNALS:
 private:
     // PDF, office and other documents that are read through a converter.
     static bool isConvertedDocument(const ClassifiedName &name);
+    // The LinkKind a fetched page's links grow from, after its redirect; none
+    // when the redirect leaves the site and the rules do not follow it.
+    std::optional<int> followedLinkKind(const CThreadData &record) const;
+    // The name a page is stored under: its address within the site.
+    QByteArray storedFileName(const QByteArray &url, const QByteArray &siteBase) const;
+    // Reads, parses and counts a fetched page into page, and extracts its links
+    // (unchecked) for a crawl of siteUrl. Safe on a crawler thread with a word
+    // counter of its own. False when the page failed.
+    bool preparePage(CThreadData &record, const ClassifiedName &name, const QByteArray &fileName, int linkKind,
+                     const QByteArray &siteUrl, WordCounter &words, CIndexedPageData &page,
+                     std::vector<URLNODE> &links) const;
     void markUrlDoneHere(const QByteArray &url, int state);
     void crawlerEndedHere(CSpiderThread *thread);
     void seedSite(const QByteArray &url);
