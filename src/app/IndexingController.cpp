@@ -277,6 +277,7 @@ bool IndexingController::StartIndexing(bool reIndexAll)
     if (m_reIndexAll && !m_database.beginBulkLoad(&error))
         m_app.logError(error);
     m_indexingIdle = 0;
+    m_stopped = false;
     m_indexFiles.clear();
     const QByteArray replaceURL = options.ReplaceURL;
     const QByteArray indexedFolder = options.IndexedOneFolderUrl;
@@ -400,6 +401,8 @@ void IndexingController::showProgress()
 
 void IndexingController::StopIndexing()
 {
+    if (isIndexing())
+        m_stopped = true;
     if (m_folderThread)
         m_folderThread->requestStop();
     if (m_crawl)
@@ -408,6 +411,11 @@ void IndexingController::StopIndexing()
 
 void IndexingController::onIndexingFinished(int filesIndexed)
 {
+    // A run that missed its folder or its start page, or that was stopped,
+    // holds only part of the site: it removes nothing from the index and does
+    // not replace the search engine built before.
+    const bool failed = (m_folderThread && m_folderThread->folderMissing()) || (m_crawl && m_crawl->startPageMissed());
+    const bool partial = failed || m_stopped;
     if (m_folderThread) {
         m_folderThread->wait();
         m_folderThread.reset();
@@ -420,15 +428,24 @@ void IndexingController::onIndexingFinished(int filesIndexed)
     report.output = [this](const QString &text) { m_app.log().OutputLog(text); };
     report.error = [this](const QString &text) { m_app.logError(text); };
     report.message = [this](const QString &text) { m_app.dialogs().message(text); };
-    m_database.RemoveUnvisitedAndCompact(options.AutoCompressDB == 1, m_app.translator(), report);
+    m_database.RemoveUnvisitedAndCompact(options.AutoCompressDB == 1 && !partial, m_app.translator(), report);
     m_indexingIdle = 1;
+    const char *end = failed ? "Indexing failed" : m_stopped ? "Indexing stopped" : "Indexing finished";
     m_app.log().OutputLog(
         QStringLiteral("\r\n%1 -  %2 %3\r\n")
-            .arg(m_app.Translate("Indexing finished"), QString::number(filesIndexed),
+            .arg(m_app.Translate(end), QString::number(filesIndexed),
                 m_app.Translate("file(s) have been indexed")));
     Q_EMIT indexingFinished(filesIndexed);
 
-    if (options.AutoBuildSearch) {
+    if (partial) {
+        if (options.AutoBuildSearch)
+            m_app.log().OutputLog(
+                failed ? m_app.Translate("The search engine was not built, so the one built before stays as it was.")
+                       : m_app.Translate("The search engine was not built from this partial index: use Build to "
+                                         "build it anyway."));
+        if (!m_app.autoRunList().empty())
+            m_app.AdvanceAutoRun(m_app.CurProject(), 0);
+    } else if (options.AutoBuildSearch) {
         if (!m_build.StartBuild() && !m_app.autoRunList().empty())
             m_app.AdvanceAutoRun(m_app.CurProject(), 0);
     } else if (!m_app.autoRunList().empty()) {

@@ -126,6 +126,7 @@ private:
     int m_indexKind = 1;
     int m_indexingIdle = 1;
     bool m_reIndexAll = false;
+    bool m_stopped = false; // the user stopped this run
 };
 
 // A project source is a local folder when it is an absolute path, a home path

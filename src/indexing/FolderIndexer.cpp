@@ -251,6 +251,8 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFolderTree(QByteArray path)
     int error = 0;
     if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
         || !listFolder(path, m_root, entries, &error)) {
+        if (path == m_folder)
+            m_folderMissing.store(true);
         Q_EMIT Message(QStringLiteral("The path %1 is not exist!").arg(pathText(path)));
         return Walk::Limit;
     }

@@ -85,6 +85,9 @@ public:
     // Asked from another thread; the walk stops before its next file.
     void requestStop() { m_stopRequested.store(true); }
     bool stopRequested() const { return m_stopRequested.load(); }
+    // A folder to index (the project's, or one of its list) was missing or
+    // could not be read: the run did not see all of the site.
+    bool folderMissing() const { return m_folderMissing.load(); }
 
 Q_SIGNALS:
     void OutputText(const QString &text);
@@ -157,6 +160,7 @@ private:
     int m_folderFilesCounted = 0;
     int m_uncommitted = 0;
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_folderMissing{false};
     std::mutex m_pipeMutex;
     std::condition_variable m_pipeChanged;
     std::deque<ParseJob> m_jobs;          // waiting for a parser

@@ -80,6 +80,8 @@ void CWebsiteCrawl::start()
 {
     m_nextSiteIndex = 0;
     m_pagesIndexed = 0;
+    m_startPages = 0;
+    m_startPagesIndexed = 0;
     m_sitePagesIndexed = 0;
     ClearUrlLists();
     if (m_settings.IndexSiteNumMode == 0)
@@ -93,6 +95,7 @@ void CWebsiteCrawl::seedSite(const QByteArray &url)
 {
     m_siteUrl = url;
     m_siteBase = UrlBaseFolder(url).value_or(url);
+    ++m_startPages;
     queueUrl(url, 0);
     ReadRobotsTxt(url, m_settings.rules, [this](const QByteArray &robots, const QString &path) {
         return DownloadUrlToFile(robots, path, m_settings.spider);
@@ -503,6 +506,8 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
             Q_EMIT ErrorText(error);
         if (m_database.StorePage(false, 0, page, nullptr, &error)) {
             ++m_uncommitted;
+            if (url == m_siteUrl)
+                ++m_startPagesIndexed;
             commitIfDue(false);
         } else {
             Q_EMIT ErrorText(error);

@@ -70,6 +70,8 @@ public:
     const std::vector<URLNODE> &pendingUrls() const { return m_pending; }
     const std::vector<URLNODE> &processedUrls() const { return m_processed; }
     int PagesIndexed() const { return m_pagesIndexed; }
+    // The start page of a site could not be indexed: the run did not reach that site.
+    bool startPageMissed() const { return m_startPagesIndexed < m_startPages; }
 
     // SpiderHost, called from crawler threads: handed to this object's thread.
     void MarkUrlDone(const QByteArray &url, int state) override;
@@ -118,6 +120,8 @@ private:
     int m_nextSiteIndex = 0;
     int m_pagesIndexed = 0;
     int m_sitePagesIndexed = 0;
+    int m_startPages = 0;
+    int m_startPagesIndexed = 0;
     bool m_finishPending = false;
     bool m_finished = false;
     int m_uncommitted = 0;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,43 @@ TEST_F(BuildProject, ASiteTooLargeForItsEngineIsSaidWhereTheBuildEnds)
                                                "loads all of it before the first search. For a site of this size "
                                                "choose PHP on the Script page."))
         << lines[finished + 1].toStdString();
+}
+
+TEST_F(BuildProject, AFailedOrStoppedRunKeepsTheIndexAndTheEngineBuiltBefore)
+{
+    open("[Index Advanced]\nAutoCompressDB=1\n");
+    QSignalSpy indexed(controller.get(), &IndexingController::indexingFinished);
+    QSignalSpy built(&controller->build(), &BuildController::buildEnded);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    ASSERT_TRUE(built.wait(30000));
+    const QByteArray engine = readFile(output + "webdata.js");
+    ASSERT_TRUE(engine.contains("lemon"));
+
+    // The folder is gone (a disk not mounted): nothing is removed, nothing built.
+    ASSERT_TRUE(QDir().rename(site, f.home() + "/away"));
+    ASSERT_TRUE(controller->StartIndexing(false));
+    ASSERT_TRUE(indexed.wait(30000));
+    QTest::qWait(200);
+    QString log = f.app->log().text();
+    EXPECT_TRUE(log.contains("Indexing failed -  0 file(s) have been indexed")) << log.toStdString();
+    EXPECT_TRUE(log.contains("The search engine was not built, so the one built before stays as it was."));
+    EXPECT_EQ(built.size(), 1);
+    EXPECT_EQ(readFile(output + "webdata.js"), engine);
+
+    // A run the user stops is not built either, unless the user asks.
+    ASSERT_TRUE(QDir().rename(f.home() + "/away", site));
+    ASSERT_TRUE(controller->StartIndexing(false));
+    controller->StopIndexing();
+    ASSERT_TRUE(indexed.wait(30000));
+    QTest::qWait(200);
+    log = f.app->log().text();
+    EXPECT_TRUE(log.contains("Indexing stopped -  ")) << log.toStdString();
+    EXPECT_TRUE(log.contains("The search engine was not built from this partial index: use Build to build it anyway."));
+    EXPECT_EQ(built.size(), 1);
+
+    // The index still holds both pages of the site.
+    ASSERT_TRUE(controller->build().StartBuild());
+    ASSERT_TRUE(built.wait(30000));
+    EXPECT_TRUE(readFile(output + "webdata.js").contains("lemon"));
+    EXPECT_TRUE(readFile(output + "webdata.js").contains("bread"));
 }

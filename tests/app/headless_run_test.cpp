@@ -129,6 +129,13 @@ TEST_F(HeadlessProgram, AFolderProjectIsIndexedAndTheRunSucceeds)
         EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"shop\" finished")));
     }
     EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("user/Projects/shop/IndexData.db"))));
+
+    // The folder is gone: the project fails, and the run with it.
+    ASSERT_TRUE(QDir(home.file(QStringLiteral("site"))).removeRecursively());
+    const Result r = run({QStringLiteral("-i:shop")});
+    EXPECT_EQ(r.status, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Indexing failed -  0 file(s) have been indexed"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"shop\" failed")));
 }
 
 TEST_F(HeadlessProgram, AProjectAnotherRunHoldsFailsAndTheOthersGoOn)

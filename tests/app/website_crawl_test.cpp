@@ -290,6 +290,23 @@ TEST_F(WebsiteProject, StoppingEndsACrawlThatWaitsOnAServer)
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(finished.first().first().toInt(), 1);
     EXPECT_EQ(pages().size(), 1u);
+    EXPECT_TRUE(f.app->log().text().contains("Indexing stopped -  1 file(s) have been indexed"))
+        << f.app->log().text().toStdString();
+}
+
+TEST_F(WebsiteProject, ACrawlWhoseStartPageFailsIsAFailedRun)
+{
+    // The server answers 404 for the start page: nothing of the site is reached.
+    open("[Files]\nOneFolderUrl=" + site("/site/gone.html") + "\n");
+    EXPECT_EQ(run(), 0);
+    const QString log = f.app->log().text();
+    EXPECT_TRUE(log.contains("Indexing failed -  0 file(s) have been indexed")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Indexing finished")) << log.toStdString();
+
+    page("/site/index.html", "<title>Home</title>home");
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\n");
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(f.app->log().text().contains("Indexing finished -  1 file(s)"));
 }
 
 TEST_F(WebsiteProject, RedirectsOutOfTheFolderAndRedirectLoops)
