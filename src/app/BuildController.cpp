@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "app/IndexingService.h"
 #include "app/ProjectManager.h"
+#include "app/ThreadWait.h"
 #include "app/VexoraApp.h"
 #include "generator/BuildSearch.h"
 #include "platform/FileSystem.h"
@@ -124,10 +125,9 @@ QStringList BuildController::filesToUpload() const
 BuildController::~BuildController()
 {
     if (m_thread) {
-        // Nobody is left to take its notices: they return at once, and the
-        // build runs out without waiting for this thread.
+        // Nobody is left to take its notices: the build runs out on its own.
         m_thread->disconnect(this);
-        m_thread->wait();
+        WaitReleasingNotices(*m_thread, this);
     }
 }
 

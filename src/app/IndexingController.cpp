@@ -1,6 +1,7 @@
 #include "app/IndexingController.h"
 
 #include "app/Dialogs.h"
+#include "app/ThreadWait.h"
 #include "app/VexoraApp.h"
 #include "indexing/DocumentConverters.h"
 #include "indexing/FolderIndexer.h"
@@ -164,7 +165,7 @@ IndexingController::~IndexingController()
             m_progress.clear();
         }
         m_progressShown.notify_all();
-        m_folderThread->wait();
+        WaitReleasingNotices(*m_folderThread, this);
     }
     m_database.CloseIndexDatabase();
 }

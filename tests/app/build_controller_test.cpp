@@ -172,3 +172,25 @@ TEST_F(BuildProject, AFailedOrStoppedRunKeepsTheIndexAndTheEngineBuiltBefore)
     EXPECT_TRUE(readFile(output + "webdata.js").contains("lemon"));
     EXPECT_TRUE(readFile(output + "webdata.js").contains("bread"));
 }
+
+TEST_F(BuildProject, ClosingDuringABuildDoesNotWaitForEver)
+{
+    // A build long enough to be in the middle of its notices when the
+    // controller goes; the main thread takes none of them meanwhile.
+    QByteArray text;
+    for (int i = 0; text.size() < 400000; ++i)
+        text += "sentence " + QByteArray::number(i) + " of a long page. ";
+    for (int i = 0; i < 30; ++i)
+        writeFile(site + QString("long%1.html").arg(i), "<title>Long</title>" + text);
+    open("[Index Advanced]\nAutoBuildSearch=0\n");
+    QSignalSpy indexed(controller.get(), &IndexingController::indexingFinished);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    ASSERT_TRUE(indexed.wait(60000));
+    ASSERT_TRUE(controller->build().StartBuild());
+    QTest::qWait(20);
+    ASSERT_TRUE(controller->build().isBuilding());
+    f.app->setIndexing(nullptr);
+    controller.reset();
+    // The build ran out on its own before the controller was gone.
+    EXPECT_TRUE(readFile(output + "searchfunc.js").contains("vxrSearch"));
+}
