@@ -132,6 +132,7 @@ TEST_F(BuildProject, ASiteTooLargeForItsEngineIsSaidWhereTheBuildEnds)
                                                "loads all of it before the first search. For a site of this size "
                                                "choose PHP on the Script page."))
         << lines[finished + 1].toStdString();
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList({lines[finished + 1]}));
 }
 
 TEST_F(BuildProject, AFailedOrStoppedRunKeepsTheIndexAndTheEngineBuiltBefore)
