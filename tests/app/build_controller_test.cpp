@@ -39,6 +39,16 @@ protected:
         ASSERT_TRUE(f.app->ProjectOpen());
     }
 
+    // 30 pages of 400,000 bytes of text: a data file of about 13 MB.
+    void writeLongPages()
+    {
+        QByteArray text;
+        for (int i = 0; text.size() < 400000; ++i)
+            text += "sentence " + QByteArray::number(i) + " of a long page. ";
+        for (int i = 0; i < 30; ++i)
+            writeFile(site + QString("long%1.html").arg(i), "<title>Long</title>" + text);
+    }
+
     AppFixture f;
     QString site;
     QString output;
@@ -113,12 +123,7 @@ TEST_F(BuildProject, ABuildThatEndsEarlyRunsNoAfterBuildAction)
 
 TEST_F(BuildProject, ASiteTooLargeForItsEngineIsSaidWhereTheBuildEnds)
 {
-    // 30 pages of 400,000 bytes of text make a data file of about 13 MB.
-    QByteArray text;
-    for (int i = 0; text.size() < 400000; ++i)
-        text += "sentence " + QByteArray::number(i) + " of a long page. ";
-    for (int i = 0; i < 30; ++i)
-        writeFile(site + QString("long%1.html").arg(i), "<title>Long</title>" + text);
+    writeLongPages();
     open({});
     QSignalSpy built(&controller->build(), &BuildController::buildEnded);
     ASSERT_TRUE(controller->StartIndexing(false));
@@ -178,11 +183,7 @@ TEST_F(BuildProject, ClosingDuringABuildDoesNotWaitForEver)
 {
     // A build long enough to be in the middle of its notices when the
     // controller goes; the main thread takes none of them meanwhile.
-    QByteArray text;
-    for (int i = 0; text.size() < 400000; ++i)
-        text += "sentence " + QByteArray::number(i) + " of a long page. ";
-    for (int i = 0; i < 30; ++i)
-        writeFile(site + QString("long%1.html").arg(i), "<title>Long</title>" + text);
+    writeLongPages();
     open("[Index Advanced]\nAutoBuildSearch=0\n");
     QSignalSpy indexed(controller.get(), &IndexingController::indexingFinished);
     ASSERT_TRUE(controller->StartIndexing(false));
