@@ -415,7 +415,8 @@ void IndexingController::onIndexingFinished(int filesIndexed)
     // A run that missed its folder or its start page, or that was stopped,
     // holds only part of the site: it removes nothing from the index and does
     // not replace the search engine built before.
-    const bool failed = (m_folderThread && m_folderThread->folderMissing()) || (m_crawl && m_crawl->startPageMissed());
+    const bool failed = (m_folderThread && m_folderThread->folderMissing())
+                        || (m_crawl && m_crawl->startPageMissed());
     const bool partial = failed || m_stopped;
     if (m_folderThread) {
         m_folderThread->wait();
