@@ -15,7 +15,10 @@ name", "DELE name"), so that the test can see what the client did.
 """
 
 import argparse
+import os
 import sys
+import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
@@ -27,7 +30,17 @@ except ImportError:  # without pyOpenSSL
     TLS_DTPHandler = TLS_FTPHandler = None
 
 
+def end_with_parent():
+    """A test that dies (an abort, a sanitizer's halt) cannot stop its server:
+    the server ends by itself once the process that started it is gone."""
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
 def main():
+    threading.Thread(target=end_with_parent, daemon=True).start()
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--user", required=True)
