@@ -71,12 +71,17 @@ qsizetype metaTagEnd(const QByteArray &source, qsizetype from)
     return first < 0 ? source.size() : first;
 }
 
-bool isConvertedExtension(const QString &extension)
+bool isConvertedExtension(QStringView extension)
 {
     return extension == u"rtf" || extension == u"doc" || extension == u"xls" || extension == u"ppt";
 }
 
 } // namespace
+
+bool IsConvertedDocumentExtension(QStringView extension)
+{
+    return extension == u"pdf" || isConvertedExtension(extension) || isOpenDocumentExtension(extension);
+}
 
 void RemoveMarkedBlocks(QByteArray &text, QByteArrayView open, QByteArrayView close)
 {

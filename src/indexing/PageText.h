@@ -158,6 +158,10 @@ private:
     QByteArrayList m_typeLists[3]; // trimmed, lower-cased items per DocumentType 0..2
 };
 
+// Whether a document of this (lower-case) extension is read through a
+// converter or as an open-format archive rather than as text.
+bool IsConvertedDocumentExtension(QStringView extension);
+
 // Reads a document from disk, through a converter for PDF, RTF, DOC, XLS and PPT.
 class DocumentReader
 {

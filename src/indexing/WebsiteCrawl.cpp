@@ -1,7 +1,5 @@
 #include "indexing/WebsiteCrawl.h"
 
-#include "indexing/OpenDocument.h"
-
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 #include "util/Wildcard.h"
@@ -289,9 +287,7 @@ bool CWebsiteCrawl::isConvertedDocument(const ClassifiedName &name)
 {
     if (name.type != DocumentType::TextDocument)
         return false;
-    const QByteArray extension = name.extension.toLower();
-    return extension == "doc" || extension == "pdf" || extension == "xls" || extension == "ppt" || extension == "rtf"
-        || isOpenDocumentExtension(QString::fromLatin1(extension));
+    return IsConvertedDocumentExtension(QString::fromLatin1(name.extension.toLower()));
 }
 
 void CWebsiteCrawl::PageFetched(CThreadData &record)
