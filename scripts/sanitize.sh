@@ -6,8 +6,9 @@
 #   scripts/sanitize.sh [asan|tsan]    (default: both)
 #
 # ThreadSanitizer cannot see the hand-offs through Qt's blocking queued calls,
-# its mutexes and thread ends; scripts/tsan.supp names those frames. Any other
-# report is a finding. Run it before each stop and say in the issue what it found.
+# its mutexes and thread ends: the blocking calls say theirs through
+# platform/HandOff.h, and scripts/tsan.supp names the frames of the rest. Any
+# other report is a finding. Run it before each stop and say in the issue what it found.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 which=${1:-both}

@@ -7,6 +7,7 @@
 #include "app/VexoraApp.h"
 #include "generator/BuildSearch.h"
 #include "platform/FileSystem.h"
+#include "platform/HandOff.h"
 #include "store/IndexDatabase.h"
 
 #include <QFile>
@@ -159,18 +160,35 @@ bool BuildController::StartBuild()
     // The build waits until each notice has been shown.
     const auto blocking = Qt::BlockingQueuedConnection;
     connect(thread, &CBuildSearchThread::LogLine, this,
-            [this](const QString &text) { m_app.log().OutputLog(text); }, blocking);
-    connect(thread, &CBuildSearchThread::ErrorLine, this,
-            [this](const QString &text) { m_app.logError(text); }, blocking);
-    connect(thread, &CBuildSearchThread::Message, this,
-            [this](const QString &text) { m_app.dialogs().message(text); }, blocking);
-    connect(thread, &CBuildSearchThread::Progress, this,
-            [this](int percent) {
-                m_progress = percent;
-                Q_EMIT progressChanged(percent);
+            [this, thread](const QString &text) {
+                m_app.log().OutputLog(text);
+                HandOffReturned(thread);
             },
             blocking);
-    connect(thread, &CBuildSearchThread::BuildingFinished, this, &BuildController::onBuildingFinished,
+    connect(thread, &CBuildSearchThread::ErrorLine, this,
+            [this, thread](const QString &text) {
+                m_app.logError(text);
+                HandOffReturned(thread);
+            },
+            blocking);
+    connect(thread, &CBuildSearchThread::Message, this,
+            [this, thread](const QString &text) {
+                m_app.dialogs().message(text);
+                HandOffReturned(thread);
+            },
+            blocking);
+    connect(thread, &CBuildSearchThread::Progress, this,
+            [this, thread](int percent) {
+                m_progress = percent;
+                Q_EMIT progressChanged(percent);
+                HandOffReturned(thread);
+            },
+            blocking);
+    connect(thread, &CBuildSearchThread::BuildingFinished, this,
+            [this, thread](const QStringList &createdFiles, const QString &advice) {
+                onBuildingFinished(createdFiles, advice);
+                HandOffReturned(thread);
+            },
             blocking);
     connect(thread, &QThread::finished, this, &BuildController::onThreadFinished, Qt::QueuedConnection);
     thread->start();

@@ -8,6 +8,7 @@
 #include "indexing/WebsiteCrawl.h"
 #include "util/Wildcard.h"
 #include "platform/FileSystem.h"
+#include "platform/HandOff.h"
 
 #include <algorithm>
 #include <QDir>
@@ -348,9 +349,10 @@ void IndexingController::startFolderThread()
                 direct);
     // A message box waits for the user: what came before it is shown first.
     connect(thread, &CIndexFolderThread::Message, this,
-            [this](const QString &text) {
+            [this, thread](const QString &text) {
                 showProgress();
                 m_app.dialogs().message(text);
+                HandOffReturned(thread);
             },
             Qt::BlockingQueuedConnection);
     connect(thread, &CIndexFolderThread::IndexingFinished, this,

@@ -3,6 +3,7 @@
 #include "generator/SearchPage.h"
 #include "platform/CharsetTable.h"
 #include "platform/FileSystem.h"
+#include "platform/HandOff.h"
 #include "platform/Translator.h"
 
 #include <QFile>
@@ -296,14 +297,28 @@ CBuildSearchThread::CBuildSearchThread(BuildSettings settings, const Translator 
 void CBuildSearchThread::run()
 {
     BuildReport report;
-    report.log = [this](const QString &text) { Q_EMIT LogLine(text); };
-    report.error = [this](const QString &text) { Q_EMIT ErrorLine(text); };
-    report.message = [this](const QString &text) { Q_EMIT Message(text); };
-    report.progress = [this](int percent) { Q_EMIT Progress(percent); };
+    report.log = [this](const QString &text) {
+        Q_EMIT LogLine(text);
+        HandOffTaken(this);
+    };
+    report.error = [this](const QString &text) {
+        Q_EMIT ErrorLine(text);
+        HandOffTaken(this);
+    };
+    report.message = [this](const QString &text) {
+        Q_EMIT Message(text);
+        HandOffTaken(this);
+    };
+    report.progress = [this](int percent) {
+        Q_EMIT Progress(percent);
+        HandOffTaken(this);
+    };
     QStringList files;
     QString advice;
-    if (BuildSearchEngine(m_settings, m_translator, report, &files, &advice))
+    if (BuildSearchEngine(m_settings, m_translator, report, &files, &advice)) {
         Q_EMIT BuildingFinished(files, advice);
+        HandOffTaken(this);
+    }
 }
 
 } // namespace vexora::build

@@ -61,7 +61,8 @@ QString LargeDataAdvice(const BuildSettings &settings, const QString &dataFile, 
                         const Translator &translator);
 
 // A build on a thread of its own. Its notices are signals; connect them with
-// Qt::BlockingQueuedConnection, so that the build waits until each was shown.
+// Qt::BlockingQueuedConnection, so that the build waits until each was shown,
+// and let each slot end with HandOffReturned(thread).
 class CBuildSearchThread : public QThread
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "indexing/FolderIndexer.h"
 
+#include "platform/HandOff.h"
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 
@@ -182,8 +183,9 @@ void CIndexFolderThread::run()
         parser.join();
 
     commitIfDue(true);
-    Q_EMIT IndexingFinished(m_filesCounted);
+    // Nothing of this object is touched once the owner has heard of the end.
     m_stopRequested.store(true);
+    Q_EMIT IndexingFinished(m_filesCounted);
 }
 
 void CIndexFolderThread::walk()
@@ -254,6 +256,7 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFolderTree(QByteArray path)
         if (path == m_folder)
             m_folderMissing.store(true);
         Q_EMIT Message(QStringLiteral("The path %1 is not exist!").arg(pathText(path)));
+        HandOffTaken(this);
         return Walk::Limit;
     }
     // A folder met before (through a directory link) is not walked again.

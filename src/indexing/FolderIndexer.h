@@ -71,8 +71,8 @@ QByteArray FolderUrl(const QByteArray &fullPath, const QByteArray &folder, bool 
 // The folder indexer: walks the folders on a thread of its own, files before
 // sub-folders, and looks every file of a listed type up in the index, storing
 // new and changed ones. It talks to the rest of the program only through its
-// signals; connect them with Qt::BlockingQueuedConnection so that it waits, as
-// the log and the list must show each step before the next.
+// signals. Message waits for the user: connect it with
+// Qt::BlockingQueuedConnection and end its slot with HandOffReturned(thread).
 class CIndexFolderThread : public QThread
 {
     Q_OBJECT

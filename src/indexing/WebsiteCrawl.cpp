@@ -1,5 +1,6 @@
 #include "indexing/WebsiteCrawl.h"
 
+#include "platform/HandOff.h"
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 #include "util/Wildcard.h"
@@ -320,8 +321,14 @@ void CWebsiteCrawl::PageFetched(CThreadData &record)
         }
     }
     // The crawler waits until its page has been taken in.
-    QMetaObject::invokeMethod(this, [this, &record] { ProcessFetchedPage(record); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, &record] {
+            ProcessFetchedPage(record);
+            HandOffReturned(&record);
+        },
+        Qt::BlockingQueuedConnection);
+    HandOffTaken(&record);
 }
 
 void CWebsiteCrawl::CrawlerEnded(CSpiderThread *thread)

@@ -289,7 +289,7 @@ void CUploadThread::cancel()
     {
         std::lock_guard lock(m_pauseMutex);
         m_cancelled.store(true);
-        m_paused = false;
+        m_paused.store(false);
     }
     m_pauseChanged.notify_all();
 }
@@ -298,14 +298,14 @@ void CUploadThread::pause()
 {
     std::lock_guard lock(m_pauseMutex);
     if (!m_cancelled.load())
-        m_paused = true;
+        m_paused.store(true);
 }
 
 void CUploadThread::resume()
 {
     {
         std::lock_guard lock(m_pauseMutex);
-        m_paused = false;
+        m_paused.store(false);
     }
     m_pauseChanged.notify_all();
 }
@@ -313,13 +313,13 @@ void CUploadThread::resume()
 bool CUploadThread::isPaused() const
 {
     std::lock_guard lock(m_pauseMutex);
-    return m_paused;
+    return m_paused.load();
 }
 
 bool CUploadThread::waitWhilePaused()
 {
     std::unique_lock lock(m_pauseMutex);
-    m_pauseChanged.wait(lock, [this] { return !m_paused || m_cancelled.load(); });
+    m_pauseChanged.wait(lock, [this] { return !m_paused.load() || m_cancelled.load(); });
     return !m_cancelled.load();
 }
 

@@ -133,7 +133,9 @@ private:
     std::atomic<bool> m_cancelled { false };
     mutable std::mutex m_pauseMutex;
     std::condition_variable m_pauseChanged;
-    bool m_paused = false;
+    // Written under m_pauseMutex, and atomic as well: ThreadSanitizer took
+    // the locked accesses of the tests for a race.
+    std::atomic<bool> m_paused { false };
 };
 
 // The size shown for a file: bytes / 1000, at least 1 for a file that is not empty.
