@@ -4,6 +4,7 @@
 #include "app/VexoraApp.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "platform/PasswordHash.h"
 #include "platform/Protect.h"
 
 #include <QDir>
@@ -150,8 +151,10 @@ void ProjectManager::OpenProject(const QString &name)
     // A project that failed its check shows nothing of its own, nor of the one before.
     ProjectOptions options = open ? LoadOptions(optionsFile, m_app.optionsContext())
                                   : defaultOptions(m_app.optionsContext());
-    if (open)
-        options.ProjectID = password;
+    // A password of an older file, kept as it was typed, is stored hashed on
+    // the next save.
+    if (open && !password.isEmpty())
+        options.ProjectID = IsPasswordHash(password) ? password : HashPassword(password);
     options.VersionName = versionName;
     options.VersionNumber = versionNumber;
     m_app.setOptions(std::move(options));
@@ -167,7 +170,7 @@ bool ProjectManager::checkPassword(const QString &name, const QByteArray &passwo
     for (const TASKPROJECTSNODE &entry : m_app.autoRunList()) {
         if (entry.name != name)
             continue;
-        if (entry.password.toUtf8() == password)
+        if (PasswordMatches(password, entry.password.toUtf8()))
             return true;
         m_app.log().OutputLog(QStringLiteral("%1 %2: %3")
                                       .arg(m_app.Translate("Project"), name,
@@ -182,7 +185,7 @@ bool ProjectManager::checkPassword(const QString &name, const QByteArray &passwo
     const std::optional<QString> typed = m_app.dialogs().inputText(request);
     if (!typed)
         return false;
-    if (typed->toUtf8() == password)
+    if (PasswordMatches(password, typed->toUtf8()))
         return true;
     warn(m_app.Translate("The password is wrong") + QLatin1Char('!'));
     return false;
@@ -321,7 +324,8 @@ void ProjectManager::Password()
         if (!pair)
             return;
         if (pair->password == pair->retyped) {
-            m_app.options().ProjectID = pair->password.toUtf8();
+            m_app.options().ProjectID
+                    = pair->password.isEmpty() ? QByteArray() : HashPassword(pair->password.toUtf8());
             m_app.setProjectModified(true);
             return;
         }

@@ -1,4 +1,6 @@
 #include "platform/IniFile.h"
+#include "platform/PasswordHash.h"
+#include "platform/Protect.h"
 #include "support/AppFixture.h"
 
 #include <QDir>
@@ -181,7 +183,10 @@ TEST_F(Projects, PasswordIsSetCheckedAndRemoved)
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"The two passwords aren't same! Please input again."});
     EXPECT_TRUE(f.app->ProjectModified());
     ASSERT_TRUE(pm().Save());
-    EXPECT_EQ(IniFile::load(projectFile("site")).readString("Customize", "ProjectID"), "czNjcmV0");
+    const QByteArray stored
+            = base64Decode(IniFile::load(projectFile("site")).readString("Customize", "ProjectID"));
+    EXPECT_TRUE(IsPasswordHash(stored)) << stored.constData();
+    EXPECT_TRUE(PasswordMatches(stored, "s3cret"));
 
     // Wrong, cancelled, then right password.
     pm().SelectProjectByName("other");
@@ -199,7 +204,7 @@ TEST_F(Projects, PasswordIsSetCheckedAndRemoved)
     f.dialogs.inputs = {QString("s3cret")};
     pm().SelectProjectByName("site");
     EXPECT_TRUE(f.app->ProjectOpen());
-    EXPECT_EQ(f.app->options().ProjectID, "s3cret");
+    EXPECT_EQ(f.app->options().ProjectID, stored);
 
     // Two empty fields remove the protection.
     f.dialogs.passwordPairs = {PasswordPair{}};
@@ -219,6 +224,18 @@ TEST_F(Projects, OldFormatPasswordIsPlainText)
     start();
     for (const char *name : {"old", "new"}) {
         f.dialogs.inputs = {QString("plain")};
+        pm().SelectProjectByName(name);
+        EXPECT_TRUE(f.app->ProjectOpen()) << name;
+        // The next save replaces the password with its hash.
+        ASSERT_TRUE(pm().Save());
+        const QByteArray stored
+                = base64Decode(IniFile::load(projectFile(name)).readString("Customize", "ProjectID"));
+        EXPECT_TRUE(IsPasswordHash(stored)) << name;
+    }
+    for (const char *name : {"old", "new"}) {
+        f.dialogs.inputs = {QString("wrong"), QString("plain")};
+        pm().SelectProjectByName(name);
+        EXPECT_FALSE(f.app->ProjectOpen()) << name;
         pm().SelectProjectByName(name);
         EXPECT_TRUE(f.app->ProjectOpen()) << name;
     }
