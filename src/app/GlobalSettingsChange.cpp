@@ -2,15 +2,43 @@
 
 #include "app/GlobalSettings.h"
 #include "app/VexoraApp.h"
+#include "platform/FileSystem.h"
+
+#include <QDir>
+
+#include <utility>
 
 namespace vexora {
 
-void applyGlobalSettingsChange(VexoraApp &app, GlobalSettingsChange change)
+namespace {
+
+// The folder to use for a typed one, or what is wrong with it.
+QString takeFolder(const VexoraApp &app, QString &folder, const QString &fallback)
+{
+    folder = folder.trimmed();
+    if (folder.isEmpty())
+        folder = fallback;
+    if (QDir::isRelativePath(folder))
+        return app.Translate("Type the full path of the folder \"%1\".").arg(folder);
+    folder = fs::withTrailingSeparator(QDir::cleanPath(folder));
+    QString why;
+    if (!fs::isFolder(folder) && !fs::createFolder(folder, &why))
+        return app.Translate("The folder \"%1\" cannot be created: %2").arg(folder, why);
+    return {};
+}
+
+} // namespace
+
+QString applyGlobalSettingsChange(VexoraApp &app, GlobalSettingsChange change)
 {
     const ProgramFolders &folders = app.folders();
-    change.ProjectsDir = existingFolderOr(change.ProjectsDir, folders.defaultProjectsFolder);
-    change.LogsDir = existingFolderOr(change.LogsDir, folders.defaultLogsFolder);
-    change.TempDir = existingFolderOr(change.TempDir, folders.defaultTempFolder);
+    for (const auto &[folder, fallback] :
+         {std::pair{&change.ProjectsDir, folders.defaultProjectsFolder},
+          std::pair{&change.LogsDir, folders.defaultLogsFolder},
+          std::pair{&change.TempDir, folders.defaultTempFolder}}) {
+        if (const QString problem = takeFolder(app, *folder, fallback); !problem.isEmpty())
+            return problem;
+    }
 
     GlobalSettings &settings = app.settings();
     const bool projectsMoved = change.ProjectsDir != settings.ProjectsDir;
@@ -27,6 +55,7 @@ void applyGlobalSettingsChange(VexoraApp &app, GlobalSettingsChange change)
         app.projects().FillProjectList();
         app.projects().SelectProjectByIndex(0);
     }
+    return {};
 }
 
 } // namespace vexora

@@ -15,10 +15,11 @@ struct GlobalSettingsChange
     QString TempDir;
 };
 
-// Takes the dialog's values: a folder that does not exist falls back to its
-// default, every folder ends in "/". A different projects folder first saves a
-// modified project (without asking), then lists the new folder and opens its
-// first project.
-void applyGlobalSettingsChange(VexoraApp &app, GlobalSettingsChange change);
+// Takes the dialog's values: an empty folder is its default, a folder that does
+// not exist yet is made, every folder ends in "/". A different projects folder
+// first saves a modified project (without asking), then lists the new folder
+// and opens its first project. A folder that is no full path or cannot be made
+// changes nothing: the result then says what is wrong, else it is empty.
+QString applyGlobalSettingsChange(VexoraApp &app, GlobalSettingsChange change);
 
 } // namespace vexora

@@ -151,6 +151,9 @@ void ProjectManager::OpenProject(const QString &name)
     // A project that failed its check shows nothing of its own, nor of the one before.
     ProjectOptions options = open ? LoadOptions(optionsFile, m_app.optionsContext())
                                   : defaultOptions(m_app.optionsContext());
+    if (open && m_origin)
+        takeOwnOutputFolder(options, optionsFile);
+    m_origin.reset();
     // A password of an older file, kept as it was typed, is stored hashed on
     // the next save.
     if (open && !password.isEmpty())
@@ -161,6 +164,32 @@ void ProjectManager::OpenProject(const QString &name)
     m_app.setProjectModified(false);
     Q_EMIT projectOpened(name);
     Q_EMIT m_app.titleChanged(m_app.windowTitle());
+}
+
+// A copy or a new name of a project that built into its own folder (or into
+// the Output folder that every project shared in older versions) builds into
+// a folder of its new name: a copy never replaces the original's engine.
+void ProjectManager::takeOwnOutputFolder(ProjectOptions &options, const QString &optionsFile)
+{
+    const QString stored = fs::withTrailingSeparator(QFile::decodeName(options.OutputPath));
+    const QString previous = m_app.defaultOutputFolder(m_origin->name);
+    const QString own = m_app.defaultOutputFolder(m_app.CurProject());
+    const bool shared = stored == m_app.defaultOutputFolder(QString());
+    // A project never saved has no stored folder and so has its own already.
+    if (stored != previous && stored != own && !(shared && !m_origin->renamed))
+        return;
+    // A renamed project takes its built engine along.
+    QString error;
+    if (m_origin->renamed && fs::isFolder(previous) && !fs::exists(own)
+        && !fs::renamePath(previous.chopped(1), own.chopped(1), &error))
+        warn(error);
+    if (stored == own)
+        return;
+    options.OutputPath = QFile::encodeName(own);
+    IniFile ini = IniFile::load(optionsFile);
+    ini.writeString("Output", "OutputPath", options.OutputPath);
+    if (!ini.save(&error))
+        warn(QStringLiteral("Write file '%1' failure! \n%2").arg(optionsFile, error));
 }
 
 bool ProjectManager::checkPassword(const QString &name, const QByteArray &password)
@@ -263,6 +292,7 @@ void ProjectManager::SaveAs()
         warn(copyFailure(projectFolder(m_app.CurProject()), folder, error));
         return;
     }
+    m_origin = Origin{m_app.CurProject(), false};
     FillProjectList();
     SelectProjectByName(*name);
 }
@@ -282,6 +312,7 @@ void ProjectManager::Rename()
     }
     // Unsaved changes offered for saving on the reopen go into the renamed folder,
     // not into a new folder of the old name.
+    m_origin = Origin{m_app.CurProject(), true};
     m_app.setCurProject(*name);
     m_selected = *name;
     FillProjectList();

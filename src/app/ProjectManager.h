@@ -10,6 +10,7 @@
 namespace vexora {
 
 class VexoraApp;
+struct ProjectOptions;
 
 // The projects of the projects folder and the commands of the Project menu,
 // without any window: the shell shows the list and asks through Dialogs.
@@ -73,10 +74,18 @@ private:
     std::optional<QString> askNewName(const char *prompt);
     bool checkPassword(const QString &name, const QByteArray &password);
     void warn(const QString &text);
+    void takeOwnOutputFolder(ProjectOptions &options, const QString &optionsFile);
 
     VexoraApp &m_app;
     QStringList m_projects;
     QString m_selected;
+    // The project the next one opened was copied (SaveAs) or renamed from.
+    struct Origin
+    {
+        QString name;
+        bool renamed = false;
+    };
+    std::optional<Origin> m_origin;
 };
 
 } // namespace vexora

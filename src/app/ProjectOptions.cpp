@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -38,7 +39,7 @@ constexpr char kExcludedWordsWithoutAmp[]
 enum class Text {
     Plain,
     Url, // gains a trailing "/" on load
-    OutputFolder, // a missing folder falls back to the default on load
+    OutputFolder, // an empty or relative path falls back to the default on load
     Decorated, // line breaks stored as "@@"
     LoginPassword, // protectText; the old plain format is read as it stands
     FtpPassword, // protectText, decrypted whatever the format
@@ -257,7 +258,9 @@ public:
             value = withTrailingSlash(value);
             break;
         case Text::OutputFolder:
-            if (!fs::isFolder(QFile::decodeName(value)))
+            // A folder that is gone is made again by the next build; only a
+            // path that names no place on this machine falls back.
+            if (value.isEmpty() || QDir::isRelativePath(QFile::decodeName(value)))
                 value = def;
             value = withTrailingSlash(value);
             break;

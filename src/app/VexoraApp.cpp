@@ -67,11 +67,20 @@ void VexoraApp::initialize()
     m_options = defaultOptions(optionsContext());
 }
 
+QString VexoraApp::defaultOutputFolder(const QString &project) const
+{
+    // Each project builds into a folder of its own, so that no build replaces
+    // another project's search engine.
+    if (project.isEmpty())
+        return m_folders.defaultOutputFolder;
+    return m_folders.defaultOutputFolder + project + QLatin1Char('/');
+}
+
 OptionsContext VexoraApp::optionsContext() const
 {
     OptionsContext context;
     context.translator = &m_translator;
-    context.defaultOutputFolder = m_folders.defaultOutputFolder;
+    context.defaultOutputFolder = defaultOutputFolder(m_settings.CurProject);
     context.defaultSelCodePage = defaultSelCodePage(m_locale);
     context.passphrase = m_settings.ProtectPassphrase;
     return context;

@@ -51,6 +51,9 @@ public:
     ProjectOptions &options() { return m_options; }
     void setOptions(ProjectOptions options) { m_options = std::move(options); }
     OptionsContext optionsContext() const;
+    // The output folder a project has unless told otherwise: its own, inside
+    // the user's Output folder.
+    QString defaultOutputFolder(const QString &project) const;
     Translator &translator() { return m_translator; }
     const Translator &translator() const { return m_translator; }
     OutputLogModel &log() { return m_log; }

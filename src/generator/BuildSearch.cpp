@@ -165,6 +165,12 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
                                         "The system file is damaged!\nYou must reinstall this software."));
     }
 
+    // A folder that is gone (or was never built into) is made; only one that
+    // cannot be stops the build.
+    QString why;
+    if (!s.OutputPath.isEmpty() && !fs::isFolder(output) && !fs::createFolder(output, &why))
+        return fail(report, translator.Translate("The output folder \"%1\" cannot be created: %2")
+                                    .arg(output, why));
     if (s.OutputPath.isEmpty() || !fs::isFolder(output))
         return fail(report,
                     QStringLiteral("%1 \"%2\" %3")

@@ -1,5 +1,6 @@
 #include "shell/GlobalSettingsDialog.h"
 
+#include "app/Dialogs.h"
 #include "app/GlobalSettingsChange.h"
 #include "app/VexoraApp.h"
 
@@ -119,7 +120,11 @@ void GlobalSettingsDialog::accept()
     change.ProjectsDir = m_projectsDir->text();
     change.LogsDir = m_logsDir->text();
     change.TempDir = m_tempDir->text();
-    applyGlobalSettingsChange(m_app, change);
+    // A folder that cannot be used keeps the dialog open with what was typed.
+    if (const QString problem = applyGlobalSettingsChange(m_app, change); !problem.isEmpty()) {
+        m_app.dialogs().message(problem);
+        return;
+    }
     QDialog::accept();
 }
 

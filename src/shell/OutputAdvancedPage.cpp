@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -130,10 +131,19 @@ void OutputAdvancedPage::load(const ProjectOptions &options)
 
 void OutputAdvancedPage::apply(ProjectOptions &options)
 {
+    // An empty field means the project's own folder, a relative path one
+    // inside the user's Output folder. A folder that does not exist yet is
+    // made now, so that a path that cannot be is told at once.
     QString folder = m_path->text().trimmed();
-    if (!fs::isFolder(folder))
-        folder = m_app.folders().defaultOutputFolder;
-    folder = fs::withTrailingSeparator(folder);
+    if (folder.isEmpty())
+        folder = m_app.optionsContext().defaultOutputFolder;
+    else if (QDir::isRelativePath(folder))
+        folder = m_app.folders().defaultOutputFolder + folder;
+    folder = fs::withTrailingSeparator(QDir::cleanPath(folder));
+    QString why;
+    if (!fs::isFolder(folder) && !fs::createFolder(folder, &why))
+        m_app.dialogs().message(
+                m_app.Translate("The output folder \"%1\" cannot be created: %2").arg(folder, why));
     options.OutputPath = QFile::encodeName(folder);
     options.NoPoweredBy = m_noPoweredBy->isChecked() ? 1 : 0;
     options.NoHorizLine = m_noHorizLine->isChecked() ? 1 : 0;

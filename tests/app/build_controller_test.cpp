@@ -110,13 +110,16 @@ TEST_F(BuildProject, ABuildThatEndsEarlyRunsNoAfterBuildAction)
     QSignalSpy indexed(controller.get(), &IndexingController::indexingFinished);
     ASSERT_TRUE(controller->StartIndexing(false));
     ASSERT_TRUE(indexed.wait(30000));
+    // A file where the output folder should be.
     QDir(output).removeRecursively();
+    ASSERT_TRUE(QFile(QDir::cleanPath(output)).open(QIODevice::WriteOnly));
     QSignalSpy built(&controller->build(), &BuildController::buildEnded);
     ASSERT_TRUE(controller->build().StartBuild());
     ASSERT_TRUE(built.wait(30000));
     EXPECT_FALSE(built.first().first().toBool());
     ASSERT_EQ(f.dialogs.messageTexts().size(), 1);
-    EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith("Output path \"" + output + "\" does not exist!"));
+    EXPECT_TRUE(f.dialogs.messageTexts()[0].startsWith("The output folder \"" + output + "\" cannot be created: "))
+            << f.dialogs.messageTexts()[0].toStdString();
     EXPECT_FALSE(f.app->log().text().contains("Building Finished"));
     EXPECT_TRUE(f.dialogs.opened.isEmpty());
 }

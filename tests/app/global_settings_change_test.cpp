@@ -34,8 +34,8 @@ TEST(GlobalSettingsChange, FoldersAreRepairedAndAMovedProjectsFolderReopens)
         bool saved; // alpha's changes reached its Options.ini
         const char *current; // the current project afterwards
     } cases[] = {
-        { "missing folders revert to their defaults", false, "gone", "gone/logs", "",
-            "user/Projects/", "user/Logs/", "user/Temp/", false, "alpha" },
+        { "missing folders are made, empty ones are the defaults", false, "", "gone/logs", "",
+            "user/Projects/", "gone/logs/", "user/Temp/", false, "alpha" },
         { "a trailing separator is added", false, "user/Projects", "mylogs", "mytemp/",
             "user/Projects/", "mylogs/", "mytemp/", false, "alpha" },
         { "changing only the logs folder neither saves nor reopens", true, "user/Projects/",
@@ -59,7 +59,8 @@ TEST(GlobalSettingsChange, FoldersAreRepairedAndAMovedProjectsFolderReopens)
         }
         QSignalSpy opened(&f.app->projects(), &ProjectManager::projectOpened);
 
-        applyGlobalSettingsChange(*f.app, { 2, at(f, c.projects), at(f, c.logs), at(f, c.temp) });
+        EXPECT_EQ(applyGlobalSettingsChange(*f.app, { 2, at(f, c.projects), at(f, c.logs), at(f, c.temp) }),
+            QString());
 
         const GlobalSettings &s = f.app->settings();
         EXPECT_EQ(s.ActAfterBuild, 2);
@@ -78,5 +79,30 @@ TEST(GlobalSettingsChange, FoldersAreRepairedAndAMovedProjectsFolderReopens)
         if (reopened) {
             EXPECT_EQ(f.app->projects().projects(), (QStringList { "beta", "zeta" }));
         }
+    }
+}
+
+TEST(GlobalSettingsChange, AFolderThatCannotBeUsedChangesNothing)
+{
+    AppFixture f;
+    f.makeProject("alpha");
+    f.app->startUp(CCommandLineInfoEx::parse({}));
+    ASSERT_TRUE(QFile(at(f, "plain-file")).open(QIODevice::WriteOnly));
+    const GlobalSettings before = f.app->settings();
+    const struct
+    {
+        QString logs;
+        QString problem;
+    } cases[] = {
+        { "relative/logs", "Type the full path of the folder \"relative/logs\"." },
+        { at(f, "plain-file/logs"),
+            "The folder \"" + at(f, "plain-file/logs") + "/\" cannot be created: Not a directory" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(applyGlobalSettingsChange(*f.app, { 0, at(f, "other"), c.logs, QString() }), c.problem);
+        EXPECT_EQ(f.app->settings().ActAfterBuild, before.ActAfterBuild);
+        EXPECT_EQ(f.app->settings().ProjectsDir, before.ProjectsDir);
+        EXPECT_EQ(f.app->settings().LogsDir, before.LogsDir);
+        EXPECT_EQ(f.app->CurProject(), "alpha");
     }
 }

@@ -152,6 +152,53 @@ TEST_F(Projects, SaveAsCopiesTheSavedProjectAndRenameMovesIt)
     EXPECT_FALSE(f.app->ProjectModified());
 }
 
+TEST_F(Projects, EachProjectBuildsIntoAFolderOfItsOwn)
+{
+    const QString output = f.app->folders().defaultOutputFolder;
+    f.makeProject("site");
+    f.makeProject("old", "[Output]\nOutputPath=" + QFile::encodeName(output) + "\n"); // the shared folder of older versions
+    f.makeProject("mine", "[Output]\nOutputPath=" + QFile::encodeName(f.home()) + "/web/\n");
+    start();
+    const auto stored = [&](const QString &name) {
+        return QFile::decodeName(IniFile::load(projectFile(name)).readString("Output", "OutputPath"));
+    };
+    pm().SelectProjectByName("site");
+    EXPECT_EQ(QFile::decodeName(f.app->options().OutputPath), output + "site/");
+    f.dialogs.inputs = {QString("shop")};
+    pm().New();
+    EXPECT_EQ(QFile::decodeName(f.app->options().OutputPath), output + "shop/");
+
+    // A copy builds into a folder of its own name, unless its folder was chosen.
+    const struct
+    {
+        const char *from, *copy;
+        QString folder;
+    } copies[] = {{"site", "site2", output + "site2/"},
+                  {"old", "old2", output + "old2/"},
+                  {"mine", "mine2", f.home() + "/web/"}};
+    for (const auto &c : copies) {
+        pm().SelectProjectByName(c.from);
+        ASSERT_TRUE(pm().Save());
+        f.dialogs.inputs = {QString(c.copy)};
+        pm().SaveAs();
+        ASSERT_EQ(f.app->CurProject(), c.copy);
+        EXPECT_EQ(QFile::decodeName(f.app->options().OutputPath), c.folder) << c.copy;
+        EXPECT_EQ(stored(c.copy), c.folder) << c.copy;
+    }
+    EXPECT_EQ(stored("old"), output); // the original keeps its folder
+
+    // A renamed project takes its folder and the engine built there along.
+    writeFile(output + "site2/search.html", "built");
+    pm().SelectProjectByName("site2");
+    f.dialogs.inputs = {QString("bakery")};
+    pm().Rename();
+    EXPECT_EQ(QFile::decodeName(f.app->options().OutputPath), output + "bakery/");
+    EXPECT_EQ(stored("bakery"), output + "bakery/");
+    EXPECT_EQ(readFile(output + "bakery/search.html"), "built");
+    EXPECT_FALSE(QFileInfo::exists(output + "site2"));
+    EXPECT_TRUE(f.dialogs.messages.empty());
+}
+
 TEST_F(Projects, DeletingTheLastProjectLeavesANewWebsite1)
 {
     f.makeProject("only");

@@ -344,7 +344,7 @@ TEST(ProjectOptionsFile, TranslatedWordingEdgeCases)
     EXPECT_EQ(o.TRANSLATEYourSearch, base64Decode("Gefunden"));
 }
 
-TEST(ProjectOptionsFile, OutputPathFallsBackAndEndsInSlash)
+TEST(ProjectOptionsFile, OutputPathKeepsAFolderThatIsGoneAndEndsInSlash)
 {
     Fixture f;
     const QByteArray existing = QFile::encodeName(f.dir.path());
@@ -356,7 +356,7 @@ TEST(ProjectOptionsFile, OutputPathFallsBackAndEndsInSlash)
     } cases[] = {
         { existing, existing + '/' },
         { existing + '/', existing + '/' },
-        { existing + "/missing", fallback },
+        { existing + "/missing", existing + "/missing/" }, // the next build makes it
         { "", fallback },
         { "C:\\Vexora\\Output\\", fallback },
     };

@@ -234,10 +234,12 @@ TEST(BuildSearch, EndsEarlyWithAMessageAndKeepsThePreviousBuild)
                  QFile::remove(f.dir.file("Script/PHP/mysql/installdb.php"));
              },
              "The system file is damaged!\nYou must reinstall this software."},
-            {"missing output folder",
-             [](BuildFixture &f) { f.settings.OutputPath = f.dir.file("nowhere") + "/"; },
-             "Output path \"%OUT%\" does not exist! Please open 'Options' dialog and select 'Output' "
-             "to set another output path to continue."},
+            {"output folder that cannot be made",
+             [](BuildFixture &f) {
+                 f.dir.write("plain-file", "x");
+                 f.settings.OutputPath = f.dir.file("plain-file/out") + "/";
+             },
+             "The output folder \"%OUT%\" cannot be created: Not a directory"},
             {"missing template",
              [](BuildFixture &f) { f.settings.SelTemplateName = "Fancy"; },
              "Current selected template file is not existed!\nPlease open 'Options' dialog and select "
@@ -254,6 +256,16 @@ TEST(BuildSearch, EndsEarlyWithAMessageAndKeepsThePreviousBuild)
         EXPECT_EQ(readFile(f.out("search.html")), "previous") << c.what;
         EXPECT_FALSE(f.exists("webdata.js")) << c.what;
     }
+}
+
+TEST(BuildSearch, MakesAnOutputFolderThatIsGone)
+{
+    BuildFixture f;
+    f.settings.OutputPath = f.dir.file("new/deeper") + "/";
+    EXPECT_NE(f.build(), QStringList({"(ended early)"}));
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join('|').toStdString();
+    EXPECT_TRUE(QFile::exists(f.settings.OutputPath + "search.html"));
+    EXPECT_TRUE(QFile::exists(f.settings.OutputPath + "webdata.js"));
 }
 
 TEST(BuildSearch, AFileThatCannotBeClearedEndsTheBuildWithAMessage)

@@ -327,8 +327,10 @@ TEST(OutputAdvancedPage, AppliesItsLimitsAndTheOutputFolderRule)
     AppFixture f;
     OutputAdvancedPage page(*f.app);
     page.show(defaultOptions(f.app->optionsContext()));
-    const QString defaultFolder = f.app->folders().defaultOutputFolder;
+    const QString defaultFolder = f.app->optionsContext().defaultOutputFolder;
+    const QString outputFolder = f.app->folders().defaultOutputFolder;
     ASSERT_TRUE(QDir().mkpath(f.home() + "/web"));
+    ASSERT_TRUE(QFile(f.home() + "/plain-file").open(QIODevice::WriteOnly));
 
     struct Case
     {
@@ -342,7 +344,8 @@ TEST(OutputAdvancedPage, AppliesItsLimitsAndTheOutputFolderRule)
     const Case cases[] = {
         { f.home() + "/web", 0, 0, f.home() + "/web/", 10, 200 },
         { f.home() + "/web/", 1, 1, f.home() + "/web/", 1, 1 },
-        { f.home() + "/gone", 500, 2000, defaultFolder, 500, 2000 },
+        { f.home() + "/gone", 500, 2000, f.home() + "/gone/", 500, 2000 },
+        { "shop/./web", 10, 200, outputFolder + "shop/web/", 10, 200 },
         { QString(), 501, 2001, defaultFolder, 10, 200 },
         { "   ", 600, 99999, defaultFolder, 10, 200 },
     };
@@ -361,7 +364,17 @@ TEST(OutputAdvancedPage, AppliesItsLimitsAndTheOutputFolderRule)
         // The page then shows what was taken over.
         EXPECT_EQ(child<QLineEdit>(&page, "OutputPath")->text(), c.storedFolder);
         EXPECT_EQ(child<QSpinBox>(&page, "OutputItemsPerPage")->value(), c.storedItems);
+        EXPECT_TRUE(QFileInfo(c.storedFolder).isDir()); // made at once
     }
+    EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+
+    // A folder that cannot be made is said at once, and the typed path is kept.
+    type(&page, "OutputPath", f.home() + "/plain-file/out");
+    ProjectOptions o;
+    page.apply(o);
+    EXPECT_EQ(QFile::decodeName(o.OutputPath), f.home() + "/plain-file/out/");
+    EXPECT_EQ(f.dialogs.messageTexts(),
+              QStringList{"The output folder \"" + f.home() + "/plain-file/out/\" cannot be created: Not a directory"});
 
     // The arrows keep within the limits.
     auto *items = child<QSpinBox>(&page, "OutputItemsPerPage");

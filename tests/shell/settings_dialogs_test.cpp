@@ -141,15 +141,26 @@ TEST(GlobalSettingsDialog, ShowsTheSettingsBrowsesAndStoresOnOk)
     EXPECT_EQ(temp->text(), before.TempDir);
     EXPECT_EQ(f.dialogs.folderTitles, (QStringList { "", "" })); // "Select Folder"
 
-    // OK stores the values; a typed folder that does not exist falls back.
+    // A folder that cannot be made keeps the dialog open with what was typed.
     act->setCurrentIndex(0);
+    ASSERT_TRUE(QFile(f.home() + "/plain-file").open(QIODevice::WriteOnly));
+    temp->setText(f.home() + "/plain-file/temp");
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(f.dialogs.messageTexts(),
+        QStringList { "The folder \"" + f.home() + "/plain-file/temp/\" cannot be created: Not a directory" });
+    EXPECT_EQ(temp->text(), f.home() + "/plain-file/temp");
+    EXPECT_EQ(f.app->settings().TempDir, before.TempDir);
+
+    // OK stores the values; a typed folder that does not exist yet is made.
     temp->setText(f.home() + "/no/such/folder");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const GlobalSettings &after = f.app->settings();
     EXPECT_EQ(after.ActAfterBuild, 0);
     EXPECT_EQ(after.LogsDir, newLogs);
-    EXPECT_EQ(after.TempDir, before.TempDir); // the default, as loaded
+    EXPECT_EQ(after.TempDir, f.home() + "/no/such/folder/");
+    EXPECT_TRUE(QFileInfo(after.TempDir).isDir());
     EXPECT_EQ(after.ProjectsDir, before.ProjectsDir);
     EXPECT_EQ(f.app->CurProject(), "alpha");
 }
