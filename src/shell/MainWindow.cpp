@@ -53,7 +53,14 @@ MainWindow::MainWindow(VexoraApp &app, IndexingController &indexing, QWidget *pa
         m_view->retranslate();
     });
     connect(&app.projects(), &ProjectManager::projectListChanged, this, &MainWindow::refreshProjects);
-    connect(&app.projects(), &ProjectManager::projectOpened, this, [this] {
+    connect(&app.projects(), &ProjectManager::projectOpened, this, [this](const QString &name) {
+        // The bars show the open project's work only (a renamed project's too
+        // start afresh, as their lines name the old one).
+        if (!m_shownProject.isEmpty() && name != m_shownProject) {
+            m_app.log().clear();
+            m_indexing.indexFiles().clear();
+        }
+        m_shownProject = name;
         refreshProjects();
         m_view->load();
         updateCommands();

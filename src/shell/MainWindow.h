@@ -92,6 +92,7 @@ private:
 
     VexoraApp &m_app;
     IndexingController &m_indexing;
+    QString m_shownProject; // whose work the bars show
     std::vector<Command> m_commands;
     std::vector<std::pair<QMenu *, const char *>> m_menus;
     QMenu *m_openMenu = nullptr;

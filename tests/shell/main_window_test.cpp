@@ -249,7 +249,6 @@ TEST_F(MainWindowTest, IndexesBuildsAndRunsAFolderProjectFromTheToolbar)
     site.write("index.html", "<html><title>Home</title><body>bread and cakes</body></html>");
     site.write("docs/rye.html", "<html><title>Rye</title><body>sourdough rye</body></html>");
     site.write("docs/broken.pdf", "not a pdf at all");
-    QDir().mkpath(f.home() + "/out"); // an output folder that does not exist reverts to the default
     f.makeProject("bakery", "[Files]\nOneFolderUrl=" + site.path().toUtf8()
                                     + "/\nCheckReplacePath=0\n[Index Advanced]\nAutoBuildSearch=0\n"
                                       "[Output]\nOutputPath=" + f.home().toUtf8() + "/out/\n");
@@ -294,6 +293,11 @@ TEST_F(MainWindowTest, IndexesBuildsAndRunsAFolderProjectFromTheToolbar)
 
     trigger("toolRun");
     EXPECT_EQ(f.dialogs.opened.last(), f.home() + "/out/search.html");
+
+    // The bars show the open project's work only.
+    f.app->projects().SelectProjectByName("website1");
+    EXPECT_EQ(widget<QPlainTextEdit>("OutputLog")->toPlainText(), "");
+    EXPECT_EQ(rows->rowCount(), 0);
 }
 
 TEST_F(MainWindowTest, RunAsksForTheAddressOfAServerEngineAndKeepsIt)
