@@ -244,20 +244,26 @@ QString ProjectManager::checkNewName(const QString &name) const
     return {};
 }
 
-std::optional<QString> ProjectManager::askNewName(const char *prompt)
+std::optional<QString> ProjectManager::askNewName(const char *prompt, const QString &initial)
 {
     TextInputRequest request;
     request.title = m_app.Translate("Input project name", kTitleBuffer);
     request.label = m_app.Translate("Name") + QLatin1Char(':');
     request.prompt = QStringLiteral("(%1 %2 )").arg(m_app.Translate(prompt), forbiddenCharactersText(m_app.translator()));
-    const std::optional<QString> name = m_app.dialogs().inputText(request);
-    if (!name || name->isEmpty())
-        return std::nullopt;
-    if (const QString problem = checkNewName(*name); !problem.isEmpty()) {
+    request.initial = initial;
+    // A refused name is said and asked again with what was typed, until a
+    // good one or Cancel.
+    for (;;) {
+        const std::optional<QString> name = m_app.dialogs().inputText(request);
+        if (!name)
+            return std::nullopt;
+        const QString problem = name->isEmpty() ? m_app.Translate("Type a name for the project.")
+                                                : checkNewName(*name);
+        if (problem.isEmpty())
+            return name;
         warn(problem);
-        return std::nullopt;
+        request.initial = *name;
     }
-    return name;
 }
 
 void ProjectManager::New()
@@ -301,7 +307,8 @@ void ProjectManager::Rename()
 {
     if (!m_app.ProjectOpen())
         return;
-    const std::optional<QString> name = askNewName("Input name of the new project to rename to.");
+    const std::optional<QString> name
+            = askNewName("Input name of the new project to rename to.", m_app.CurProject());
     if (!name)
         return;
     QString error;

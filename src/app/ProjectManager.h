@@ -71,7 +71,7 @@ Q_SIGNALS:
     void addressHistoryCleared();
 
 private:
-    std::optional<QString> askNewName(const char *prompt);
+    std::optional<QString> askNewName(const char *prompt, const QString &initial = {});
     bool checkPassword(const QString &name, const QByteArray &password);
     void warn(const QString &text);
     void takeOwnOutputFolder(ProjectOptions &options, const QString &optionsFile);

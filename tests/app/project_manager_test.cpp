@@ -102,7 +102,7 @@ TEST_F(Projects, NewRefusesBadNamesAndOpensTheNewProject)
         QString message; // empty: no message
     } cases[] = {
         {std::nullopt, {}},
-        {QString(), {}},
+        {QString(), "Type a name for the project."},
         {"a/b", kForbidden},
         {"a:b", kForbidden},
         {"line\nbreak", kForbidden},
@@ -115,7 +115,14 @@ TEST_F(Projects, NewRefusesBadNamesAndOpensTheNewProject)
         EXPECT_EQ(f.dialogs.messageTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message})
                 << c.typed.value_or("<cancel>").toStdString();
         EXPECT_EQ(pm().projects(), QStringList{"website1"});
+        // A refused name is asked again with what was typed.
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(f.dialogs.inputRequests.back().initial, *c.typed);
+        }
     }
+    f.dialogs.inputs = {QString("a/b"), QString("ab")};
+    pm().New();
+    EXPECT_EQ(f.app->CurProject(), "ab");
     const TextInputRequest &asked = f.dialogs.inputRequests.back();
     EXPECT_EQ(asked.title, "Input project name");
     EXPECT_EQ(asked.label, "Name:");
@@ -123,7 +130,7 @@ TEST_F(Projects, NewRefusesBadNamesAndOpensTheNewProject)
 
     f.dialogs.inputs = {QString("shop")};
     pm().New();
-    EXPECT_EQ(pm().projects(), (QStringList{"shop", "website1"}));
+    EXPECT_EQ(pm().projects(), (QStringList{"ab", "shop", "website1"}));
     EXPECT_EQ(f.app->CurProject(), "shop");
     EXPECT_TRUE(f.app->ProjectOpen());
 }
@@ -145,6 +152,7 @@ TEST_F(Projects, SaveAsCopiesTheSavedProjectAndRenameMovesIt)
     f.dialogs.inputs = {QString("renamed")};
     f.dialogs.answers = {Answer::Yes};
     pm().Rename();
+    EXPECT_EQ(f.dialogs.inputRequests.back().initial, "copy"); // the field starts with the name
     EXPECT_EQ(pm().projects(), (QStringList{"renamed", "site"}));
     EXPECT_EQ(f.app->CurProject(), "renamed");
     EXPECT_FALSE(QFileInfo::exists(f.projectsDir() + "copy"));
