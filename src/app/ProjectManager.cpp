@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <filesystem>
@@ -383,7 +384,11 @@ void ProjectManager::Backup()
             warn(m_app.Translate("Please select a path for backuping projects files to") + QLatin1Char('!'));
             continue;
         }
-        BackupProjects(*choice);
+        if (BackupProjects(*choice))
+            m_app.dialogs().message(m_app.Translate("%1 project(s) backed up to %2.")
+                                            .arg(choice->projects.size())
+                                            .arg(m_app.settings().BackupToPath),
+                                    MessageIcon::Information);
         return;
     }
 }
@@ -429,13 +434,27 @@ void ProjectManager::Import()
             warn(m_app.Translate("Please select a path to import projects files from") + QLatin1Char('!'));
             continue;
         }
-        ImportProjects(*choice);
+        int imported = 0;
+        const bool done = ImportProjects(*choice, &imported);
+        if (imported > 0)
+            FillProjectList();
+        if (done)
+            m_app.dialogs().message(m_app.Translate("%1 of %2 project(s) imported from %3.")
+                                            .arg(imported)
+                                            .arg(choice->projects.size())
+                                            .arg(m_app.settings().ImportProjectsPath),
+                                    MessageIcon::Information);
         return;
     }
 }
 
-bool ProjectManager::ImportProjects(const ImportChoice &choice)
+bool ProjectManager::ImportProjects(const ImportChoice &choice, int *imported)
 {
+    int copied = 0;
+    const auto done = qScopeGuard([&] {
+        if (imported)
+            *imported = copied;
+    });
     const QString source = fs::withTrailingSeparator(choice.sourceFolder);
     m_app.settings().ImportProjectsPath = source;
     m_app.settings().ProjectsOverwrite = choice.overwriteMode;
@@ -485,6 +504,7 @@ bool ProjectManager::ImportProjects(const ImportChoice &choice)
             warn(copyFailure(from, to, error));
             return false;
         }
+        ++copied;
     }
     return true;
 }

@@ -55,7 +55,8 @@ public:
     bool BackupProjects(const BackupChoice &choice);
     // A project whose source is its own target (an import from the projects
     // folder) is left alone, except in mode Rename, which copies it anew.
-    bool ImportProjects(const ImportChoice &choice);
+    // `imported` tells how many were copied (the others were skipped).
+    bool ImportProjects(const ImportChoice &choice, int *imported = nullptr);
     // Sub-folders of a folder that hold an "Options.ini".
     static QStringList importableProjects(const QString &folder);
 

@@ -128,6 +128,11 @@ void BackupDialog::accept()
                 + QLatin1Char('!'));
         return;
     }
+    if (tickedNames(m_list).isEmpty()) {
+        if (m_actions.warn)
+            m_actions.warn(m_translator.Translate("Tick the projects to back up."));
+        return;
+    }
     QDialog::accept();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ImportDialog.h"
 
 #include "platform/FileSystem.h"
+#include "shell/BackupDialog.h"
 #include "platform/Translator.h"
 
 #include <QComboBox>
@@ -76,6 +77,12 @@ void ImportDialog::accept()
             m_actions.warn(
                 m_translator.Translate("Please select a path to import projects files from")
                 + QLatin1Char('!'));
+        return;
+    }
+    // Enter in the folder field lands here too, before anything is ticked.
+    if (tickedNames(m_list).isEmpty()) {
+        if (m_actions.warn)
+            m_actions.warn(m_translator.Translate("Tick the projects to import."));
         return;
     }
     QDialog::accept();

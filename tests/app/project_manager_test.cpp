@@ -304,10 +304,20 @@ TEST_F(Projects, BackupCopiesTickedProjects)
     const QString target = f.home() + "/backup";
     f.dialogs.backups = {BackupChoice{{"a"}, {}}, BackupChoice{{"a"}, target}};
     pm().Backup();
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"Please select a path for backuping projects files to!"});
+    EXPECT_EQ(f.dialogs.messageTexts(), (QStringList{"Please select a path for backuping projects files to!",
+                                                     "1 project(s) backed up to " + target + "/."}));
     EXPECT_EQ(f.app->settings().BackupToPath, target + "/");
     EXPECT_EQ(readFile(target + "/a/Options.ini"), "[Template]\nSelTemplateName=A\n");
     EXPECT_FALSE(QFileInfo::exists(target + "/b"));
+
+    // Import says how many came in; a project that is there already is skipped in mode Skip.
+    f.dialogs.messages.clear();
+    writeFile(target + "/c/Options.ini", "[Template]\nSelTemplateName=C\n");
+    f.dialogs.imports = {ImportChoice{target, {"a", "c"}, 1}};
+    pm().Import();
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"1 of 2 project(s) imported from " + target + "/."});
+    EXPECT_EQ(readFile(projectFile("c")), "[Template]\nSelTemplateName=C\n");
+    EXPECT_EQ(pm().projects(), (QStringList{"a", "b", "c"}));
 }
 
 TEST_F(Projects, ImportHonoursTheOverwriteMode)

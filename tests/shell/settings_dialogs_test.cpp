@@ -179,11 +179,12 @@ TEST(ProjectFolderDialogs, TickListFolderAndButtons)
     {
         const char *name;
         const char *warning;
+        const char *tickWarning;
         std::function<std::unique_ptr<QDialog>(ProjectFolderActions)> make;
         std::function<std::pair<QStringList, QString>(QDialog *)> choice; // projects, folder
     };
     const Kind kinds[] = {
-        { "backup", "Please select a path for backuping projects files to!",
+        { "backup", "Please select a path for backuping projects files to!", "Tick the projects to back up.",
             [&](ProjectFolderActions a) {
                 return std::make_unique<BackupDialog>(
                     english, QStringList { "alpha", "mid", "zeta" }, QString(), std::move(a));
@@ -192,7 +193,7 @@ TEST(ProjectFolderDialogs, TickListFolderAndButtons)
                 const BackupChoice c = static_cast<BackupDialog *>(d)->choice();
                 return std::make_pair(c.projects, c.targetFolder);
             } },
-        { "import", "Please select a path to import projects files from!",
+        { "import", "Please select a path to import projects files from!", "Tick the projects to import.",
             [&](ProjectFolderActions a) {
                 return std::make_unique<ImportDialog>(
                     english, QString(), 0, &ProjectManager::importableProjects, std::move(a));
@@ -224,6 +225,10 @@ TEST(ProjectFolderDialogs, TickListFolderAndButtons)
         EXPECT_EQ(recorded.browseStarts, QStringList { "typed" });
         EXPECT_EQ(field->text(), folder);
         EXPECT_EQ(itemTexts(list), (QStringList { "alpha", "mid", "zeta" }));
+        // OK with nothing ticked says so and keeps the dialog open.
+        dialog->accept();
+        EXPECT_EQ(recorded.warnings.last(), kind.tickWarning);
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
 
         click(dialog.get(), "SelectAll");
         EXPECT_EQ(kind.choice(dialog.get()).first, (QStringList { "alpha", "mid", "zeta" }));
@@ -241,7 +246,7 @@ TEST(ProjectFolderDialogs, TickListFolderAndButtons)
 
         dialog->accept();
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        EXPECT_EQ(recorded.warnings.size(), 2);
+        EXPECT_EQ(recorded.warnings.size(), 3);
     }
 }
 
