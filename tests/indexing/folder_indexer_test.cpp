@@ -164,6 +164,8 @@ protected:
             }
             thread.wait();
         }
+        // What the thread's handlers wrote is read under their lock too.
+        std::lock_guard lock(mutex);
         EXPECT_TRUE(thread.stopRequested());
         EXPECT_EQ(r.finished.size(), 1u);
         EXPECT_FALSE(db.inTransaction());
