@@ -10,6 +10,9 @@ namespace vexora {
 
 enum class MessageIcon { None, Information, Warning, Question };
 enum class Answer { Yes, No, Cancel };
+// A yes-or-no question offers Yes and No; one whose Cancel undoes the command
+// (closing, leaving an edited file) offers Cancel too.
+enum class Buttons { YesNo, YesNoCancel };
 
 struct TextInputRequest
 {
@@ -83,8 +86,8 @@ public:
     virtual ~Dialogs() = default;
 
     virtual void message(const QString &text, MessageIcon icon = MessageIcon::Warning) = 0;
-    // Yes, No and Cancel; only Yes proceeds.
-    virtual Answer question(const QString &text) = 0;
+    // Only Yes proceeds; closing the question is No, or Cancel where offered.
+    virtual Answer question(const QString &text, Buttons buttons = Buttons::YesNo) = 0;
     // nullopt when the user cancels.
     virtual std::optional<QString> inputText(const TextInputRequest &request) = 0;
     virtual std::optional<PasswordPair> setPassword(const SetPasswordRequest &request) = 0;

@@ -19,7 +19,8 @@ int CopyFilesTo(VexoraApp &app, const QStringList &files, const QString &folder,
             continue; // onto itself: nothing to do
         if (QFileInfo::exists(target)) {
             const Answer answer = app.dialogs().question(
-                QStringLiteral("%1 %2").arg(target, app.Translate("already exist! Do you want to overwrite it?")));
+                QStringLiteral("%1 %2").arg(target, app.Translate("already exist! Do you want to overwrite it?")),
+                Buttons::YesNoCancel);
             if (answer == Answer::Cancel)
                 break;
             if (answer == Answer::No)

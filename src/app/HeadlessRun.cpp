@@ -60,7 +60,7 @@ void HeadlessDialogs::message(const QString &text, MessageIcon)
         printLine(stderr, text);
 }
 
-Answer HeadlessDialogs::question(const QString &)
+Answer HeadlessDialogs::question(const QString &, Buttons)
 {
     return Answer::Yes;
 }

@@ -20,7 +20,7 @@ public:
     void setMessageSink(std::function<void(const QString &)> sink) { m_sink = std::move(sink); }
 
     void message(const QString &text, MessageIcon icon) override;
-    Answer question(const QString &text) override;
+    Answer question(const QString &text, Buttons buttons = Buttons::YesNo) override;
     std::optional<QString> inputText(const TextInputRequest &request) override;
     std::optional<PasswordPair> setPassword(const SetPasswordRequest &request) override;
     std::optional<BackupChoice> chooseBackup(const QStringList &projects,

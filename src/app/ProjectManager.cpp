@@ -210,7 +210,7 @@ bool ProjectManager::checkPassword(const QString &name, const QByteArray &passwo
     TextInputRequest request;
     request.title = m_app.Translate("Input password", kTitleBuffer);
     request.label = m_app.Translate("Password") + QLatin1Char(':');
-    request.prompt = m_app.Translate("Input password to access the project");
+    request.prompt = m_app.Translate("Input password to access the project \"%1\"").arg(name);
     request.masked = true;
     const std::optional<QString> typed = m_app.dialogs().inputText(request);
     if (!typed)
@@ -331,9 +331,10 @@ void ProjectManager::Delete()
 {
     if (!m_app.ProjectOpen() || m_selected.isEmpty())
         return;
-    const QString question = m_app.translator().TranslateKey(
-            "Are you sure to delete selected project? This will delete all files under that project path.",
-            "Are you sure to delete current project? This will delete all files under this project path.");
+    const QString question
+            = m_app.Translate("Are you sure to delete the project \"%1\"? This will delete all files under its "
+                              "folder, the index included.")
+                      .arg(m_selected);
     if (m_app.dialogs().question(question) != Answer::Yes)
         return;
     const QString folder = projectFolder(m_selected);

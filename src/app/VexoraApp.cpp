@@ -253,7 +253,8 @@ bool VexoraApp::confirmClose()
         m_indexing->StopIndexing();
     }
     if (m_projectModified) {
-        switch (m_dialogs.question(Translate("Current project was changed. Do you want to save it?"))) {
+        switch (m_dialogs.question(Translate("Current project was changed. Do you want to save it?"),
+                                   Buttons::YesNoCancel)) {
         case Answer::Yes:
             m_projects->Save();
             break;

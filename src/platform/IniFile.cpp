@@ -28,8 +28,10 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 IniFile IniFile::load(const QString &path)
 {
+    // No name (no language file chosen, say) is an empty file, without the
+    // warning Qt prints for opening it.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return IniFile(path);
     return fromBytes(file.readAll(), path);
 }

@@ -36,10 +36,12 @@ void QtDialogs::message(const QString &text, MessageIcon icon)
     box.exec();
 }
 
-Answer QtDialogs::question(const QString &text)
+Answer QtDialogs::question(const QString &text, Buttons buttons)
 {
-    switch (QMessageBox::question(m_parent, m_caption, text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    const QMessageBox::StandardButtons offered = buttons == Buttons::YesNoCancel
+            ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+            : QMessageBox::Yes | QMessageBox::No;
+    switch (QMessageBox::question(m_parent, m_caption, text, offered)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:

@@ -323,7 +323,7 @@ bool TemplatePage::confirmLeaveFile()
         return true;
     const QString question = QStringLiteral("%1 %2?").arg(
         message("Web page code"), message("has been changed. Do you want to save it"));
-    switch (m_app.dialogs().question(question)) {
+    switch (m_app.dialogs().question(question, Buttons::YesNoCancel)) {
     case Answer::Yes:
         return saveFile();
     case Answer::No:

@@ -214,8 +214,9 @@ TEST_F(Projects, DeletingTheLastProjectLeavesANewWebsite1)
     f.dialogs.answers = {Answer::No};
     pm().Delete();
     EXPECT_TRUE(QFileInfo(f.projectsDir() + "only").isDir());
-    EXPECT_EQ(f.dialogs.questions.last(),
-              "Are you sure to delete current project? This will delete all files under this project path.");
+    EXPECT_EQ(f.dialogs.questions.last(), "Are you sure to delete the project \"only\"? This will delete all "
+                                          "files under its folder, the index included.");
+    EXPECT_EQ(f.dialogs.questionButtons.back(), Buttons::YesNo);
 
     f.app->setProjectModified(true); // nothing of a deleted project is saved
     f.dialogs.answers = {Answer::Yes};
@@ -251,6 +252,7 @@ TEST_F(Projects, PasswordIsSetCheckedAndRemoved)
     EXPECT_FALSE(f.app->ProjectOpen());
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"The password is wrong!"});
     EXPECT_EQ(f.dialogs.inputRequests.back().title, "Input password");
+    EXPECT_EQ(f.dialogs.inputRequests.back().prompt, "Input password to access the project \"site\"");
     EXPECT_TRUE(f.dialogs.inputRequests.back().masked);
     EXPECT_FALSE(pm().Save()); // commands need an open project
     f.dialogs.inputs = {std::nullopt};

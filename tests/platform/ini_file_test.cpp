@@ -138,3 +138,21 @@ TEST(IniFile, AFullDiskFailsTheSaveAndKeepsTheOldFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(vexora::test::readFile(path), "[A]\nkey=old\n");
 }
+
+namespace {
+QStringList g_qtMessages;
+void recordQtMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_qtMessages.append(text);
+}
+} // namespace
+
+TEST(IniFile, AFileWithoutANameIsEmptyAndQuiet)
+{
+    g_qtMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordQtMessage);
+    const IniFile ini = IniFile::load(QString());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(ini.readString("Section", "Key", "default"), "default");
+    EXPECT_TRUE(g_qtMessages.isEmpty()) << g_qtMessages.join('|').toStdString();
+}

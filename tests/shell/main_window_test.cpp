@@ -232,6 +232,7 @@ TEST_F(MainWindowTest, ClosingAsksAboutChangesAndKeepsTheBarsForTheNextStart)
     f.dialogs.answers.push_back(Answer::No);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(f.dialogs.questions.size(), 2);
+    EXPECT_EQ(f.dialogs.questionButtons.back(), Buttons::YesNoCancel); // Cancel keeps the window
     ASSERT_TRUE(f.app->shutDown());
 
     f.restart();

@@ -21,9 +21,10 @@ void ScriptedDialogs::message(const QString &text, MessageIcon icon)
     messages.push_back({text, icon});
 }
 
-Answer ScriptedDialogs::question(const QString &text)
+Answer ScriptedDialogs::question(const QString &text, Buttons buttons)
 {
     questions.append(text);
+    questionButtons.push_back(buttons);
     return next(answers, Answer::Yes);
 }
 

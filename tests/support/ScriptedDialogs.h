@@ -30,13 +30,15 @@ public:
 
     std::vector<Message> messages;
     QStringList questions;
+    std::vector<Buttons> questionButtons; // of each question
+
     std::vector<TextInputRequest> inputRequests;
     std::vector<FileDialogRequest> fileRequests;
     QStringList folderTitles;
     QStringList opened;
 
     void message(const QString &text, MessageIcon icon) override;
-    Answer question(const QString &text) override;
+    Answer question(const QString &text, Buttons buttons = Buttons::YesNo) override;
     std::optional<QString> inputText(const TextInputRequest &request) override;
     std::optional<PasswordPair> setPassword(const SetPasswordRequest &request) override;
     std::optional<BackupChoice> chooseBackup(const QStringList &projects,
