@@ -153,9 +153,7 @@ void LanguageManager::Edit()
     const std::optional<int> row = topmostSelected();
     if (!row)
         return;
-    QString error;
-    if (!openInTextEditor(filePath(*row), &error))
-        warn(error);
+    openInTextEditor(filePath(*row), &m_app, [this](const QString &problem) { warn(problem); });
 }
 
 void LanguageManager::Rename()

@@ -1,13 +1,26 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QObject;
 
 namespace vexora {
 
+// Starts a program that goes on on its own (the browser through xdg-open, a
+// text editor) without waiting for it. When it cannot be started, or ends
+// within a few seconds with a failure, `failed` gets a line that names the
+// command and what it said, on the calling thread and only while `context`
+// (when given) lives.
+void launchProgram(const QString &program, const QStringList &arguments, QObject *context,
+                   std::function<void(const QString &problem)> failed);
+
 // Opens a file in the user's text editor: $VISUAL, else $EDITOR (a command line,
 // the file added as its last argument), else the desktop's program for the file
-// through xdg-open. The editor runs on its own; the call does not wait for it.
-// False, with the reason in *error, when the program cannot be started.
-bool openInTextEditor(const QString &file, QString *error);
+// through xdg-open, as launchProgram does.
+void openInTextEditor(const QString &file, QObject *context,
+                      std::function<void(const QString &problem)> failed);
 
 } // namespace vexora

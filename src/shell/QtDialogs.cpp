@@ -1,16 +1,17 @@
 #include "shell/QtDialogs.h"
 
 #include "platform/FileSystem.h"
+#include "platform/TextEditor.h"
 #include "platform/Translator.h"
 #include "shell/BackupDialog.h"
 #include "shell/ImportDialog.h"
 #include "shell/UploadFilesDialog.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 namespace vexora {
@@ -157,8 +158,17 @@ std::optional<QString> QtDialogs::chooseFolder(const QString &title, const QStri
 
 bool QtDialogs::openExternal(const QString &target)
 {
+    // The desktop's program for the file or address, through xdg-open, so
+    // that a browser or file manager that cannot start is said, with the
+    // command, instead of nothing happening.
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
-    return QDesktopServices::openUrl(url);
+    const QPointer<QWidget> parent(m_parent);
+    const QString caption = m_caption;
+    launchProgram(QStringLiteral("xdg-open"), {url.toString()}, m_parent,
+                  [parent, caption](const QString &problem) {
+                      QMessageBox::warning(parent, caption, problem);
+                  });
+    return true;
 }
 
 } // namespace vexora

@@ -150,9 +150,8 @@ TaskPropertiesDialog::TaskPropertiesDialog(VexoraApp &app, TaskScheduler &schedu
     connect(m_hasLimit, &QCheckBox::toggled, m_hours, &QWidget::setEnabled);
     m_hours->setEnabled(m_hasLimit->isChecked());
     connect(m_openLog, &QPushButton::clicked, this, [this] {
-        QString error;
-        if (!openInTextEditor(m_logFile->text(), &error))
-            m_app.dialogs().message(error);
+        openInTextEditor(m_logFile->text(), this,
+                         [this](const QString &problem) { m_app.dialogs().message(problem); });
     });
 }
 
