@@ -153,7 +153,10 @@ void LanguageManager::Edit()
     const std::optional<int> row = topmostSelected();
     if (!row)
         return;
-    openInTextEditor(filePath(*row), &m_app, [this](const QString &problem) { warn(problem); });
+    // The manager may be gone when the editor fails: the app says it.
+    openInTextEditor(filePath(*row), &m_app, [&app = m_app](const QString &problem) {
+        app.dialogs().message(problem, MessageIcon::Warning);
+    });
 }
 
 void LanguageManager::Rename()

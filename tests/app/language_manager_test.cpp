@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -460,6 +462,7 @@ TEST_F(Languages, EditOpensTheTopmostSelectedFileInTheTextEditor)
     LanguageManager m = manager();
     select(m, { "Svenska" });
     m.Edit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.dialogs.messages.empty(); }, 5000));
     ASSERT_EQ(f.dialogs.messages.size(), 1u);
     EXPECT_TRUE(f.dialogs.messages[0].text.contains(scratch.file("no-such-editor")))
         << f.dialogs.messages[0].text.toStdString();
