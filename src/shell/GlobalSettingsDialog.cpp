@@ -55,7 +55,7 @@ GlobalSettingsDialog::GlobalSettingsDialog(VexoraApp &app, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addWidget(buttons);
-    resize(560, 260);
+    resize(720, 260);
 }
 
 QWidget *GlobalSettingsDialog::generalPage()
@@ -89,6 +89,8 @@ QWidget *GlobalSettingsDialog::directoryPage()
     m_tempDir
         = addFolderRow(grid, 2, "Temp Directory", QStringLiteral("TempDir"), settings.TempDir);
     grid->setRowStretch(3, 1);
+    // The folders take the width: a whole path shows, the buttons stay small.
+    grid->setColumnStretch(1, 1);
     return page;
 }
 
@@ -98,8 +100,10 @@ QLineEdit *GlobalSettingsDialog::addFolderRow(
     QWidget *page = grid->parentWidget();
     auto *field = new QLineEdit(folder, page);
     field->setObjectName(name + QStringLiteral("Field"));
+    field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 40);
     auto *browse = new QPushButton(QStringLiteral("..."), page);
     browse->setObjectName(name + QStringLiteral("Browse"));
+    browse->setMaximumWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) * 2);
     connect(browse, &QPushButton::clicked, this, [this, field] {
         if (const std::optional<QString> chosen
             = m_app.dialogs().chooseFolder(QString(), field->text()))
