@@ -51,7 +51,7 @@ enum class Text {
 enum class Int {
     Plain,
     ExactFlag, // saved as 1 only when exactly 1
-    CharsetRow, // a row outside CharsetTable reads as the default
+    CharsetRow, // a row outside CharsetTable reads as the default, see WorkingCharsetRow
 };
 
 QByteArray numbered(const char *prefix, int n)
@@ -291,6 +291,8 @@ public:
         field = m_ini.readInt(m_section, key, def);
         if (kind == Int::CharsetRow && (field < 0 || field >= kCharsetCount))
             field = def;
+        if (kind == Int::CharsetRow)
+            field = WorkingCharsetRow(field);
     }
 
     // A stored wording equal to its English text was never encoded; a missing

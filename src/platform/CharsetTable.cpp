@@ -54,6 +54,18 @@ const MYCHARSET &charsetRow(int row)
     return CharsetTable[size_t(row)];
 }
 
+int WorkingCharsetRow(int row)
+{
+    switch (charsetRow(row).codePage) {
+    case 1200:
+    case 1201:
+    case 65000:
+        return kUtf8CharsetRow;
+    default:
+        return row;
+    }
+}
+
 int defaultSelCodePage(const SystemLocale &locale)
 {
     if (locale.utf8)

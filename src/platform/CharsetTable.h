@@ -22,6 +22,13 @@ inline constexpr int kUtf8CharsetRow = 31;
 
 // The option SelCodePage stores a row number of this table, never a name: two
 // pairs of rows share a name.
+
+// The row a project works in. Pages, words and the generated files are handled
+// as bytes in which ASCII stands for itself; UTF-16 and UTF-7 are not such
+// sets, so their rows work in UTF-8, which holds every character they do
+// (a folder's pages written in UTF-16 little-endian with its byte order mark
+// are read into it).
+int WorkingCharsetRow(int row);
 extern const std::array<MYCHARSET, kCharsetCount> CharsetTable;
 
 // The row, or the Western row when the number is outside the table.

@@ -105,8 +105,11 @@ void IndexGeneralPage::load(const ProjectOptions &options)
 
 void IndexGeneralPage::apply(ProjectOptions &options)
 {
-    options.SelCodePage = takeChoice(m_charset, m_loadedSelCodePage);
+    options.SelCodePage = WorkingCharsetRow(takeChoice(m_charset, m_loadedSelCodePage));
     options.NoIncFileList = m_entries;
+    // Show what was taken over: UTF-16 and UTF-7 work as UTF-8.
+    const QSignalBlocker block(m_charset);
+    showChoice(m_charset, options.SelCodePage);
 }
 
 void IndexGeneralPage::retranslate()

@@ -240,6 +240,29 @@ TEST_F(HeadlessProgram, AFolderProjectEndsAsACompleteSearchEngineOfEachScriptTyp
     }
 }
 
+TEST_F(HeadlessProgram, AUtf16ProjectIndexesUtf16PagesAndBuildsInUtf8)
+{
+    // A page saved as UTF-16 (little-endian, with its byte order mark).
+    const QString text = QString::fromUtf8("<title>Bäckerei</title>Sauerteigbrot");
+    QByteArray page("\xFF\xFE", 2);
+    for (const QChar c : text)
+        page += QByteArray(reinterpret_cast<const char *>(&c), 2);
+    home.write(QStringLiteral("site/index.html"), page);
+    const QString output = home.file(QStringLiteral("out"));
+    for (const char *row : {"28", "29", "30"}) { // unicode, unicodeFEFF, utf-7
+        SCOPED_TRACE(row);
+        const QString name = QStringLiteral("wide") + QLatin1String(row);
+        makeProject(name, "[Files]\nOneFolderUrl=" + home.file(QStringLiteral("site")).toUtf8()
+                                  + "\n[Output]\nOutputPath=" + output.toUtf8() + "/\n[Script]\nSelCodePage="
+                                  + row + "\n");
+        const Result r = run({QStringLiteral("-i:") + name});
+        EXPECT_EQ(r.status, 0) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QLatin1String("1 file(s) have been indexed"))) << r.out.toStdString();
+        EXPECT_TRUE(test::readFile(output + QStringLiteral("/webdata.js")).contains("Bäckerei"));
+        EXPECT_TRUE(test::readFile(output + QStringLiteral("/search.html")).contains("charset=\"utf-8\""));
+    }
+}
+
 TEST_F(HeadlessProgram, ABuildThatCannotFinishOrUploadFailsTheProject)
 {
     home.write(QStringLiteral("site/index.html"), "<title>Bakery</title>bread");

@@ -522,6 +522,10 @@ TEST(ProjectOptionsFile, DamagedFilesGiveDefaults)
             [&](const ProjectOptions &o) { EXPECT_EQ(o.SelCodePage, 27); } },
         { "negative character set", "[Script]\nSelCodePage=-1\n",
             [&](const ProjectOptions &o) { EXPECT_EQ(o.SelCodePage, 27); } },
+        { "UTF-16 works as UTF-8", "[Script]\nSelCodePage=28\n",
+            [&](const ProjectOptions &o) { EXPECT_EQ(o.SelCodePage, kUtf8CharsetRow); } },
+        { "UTF-7 works as UTF-8", "[Script]\nSelCodePage=30\n",
+            [&](const ProjectOptions &o) { EXPECT_EQ(o.SelCodePage, kUtf8CharsetRow); } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
