@@ -6,6 +6,9 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace vexora {
 
@@ -51,7 +54,12 @@ QVariant IndexFilesTable::data(const QModelIndex &index, int role) const
     }
     if (role != Qt::DisplayRole)
         return {};
-    switch (row.state) {
+    return stateText(row.state);
+}
+
+QString IndexFilesTable::stateText(int state) const
+{
+    switch (state) {
     case 2:
         return m_app.Translate("Indexed", kTitleBuffer);
     case 3:
@@ -87,15 +95,33 @@ IndexFilesBar::IndexFilesBar(VexoraApp &app, IndexFilesModel &files, QWidget *pa
     setTextElideMode(Qt::ElideMiddle);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // Sized to its texts, not to its rows: a column that fits its contents
+    // measures every row at each change, which froze the window for seconds
+    // on a site of a thousand pages.
+    header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    fitStatusColumn();
+    connect(m_table, &QAbstractItemModel::headerDataChanged, this, &IndexFilesBar::fitStatusColumn);
     connect(m_table, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
         QScrollBar *bar = verticalScrollBar();
         m_followEnd = bar->value() == bar->maximum();
     });
+    // Rows come in batches: the list scrolls once per batch, not once per row.
+    m_scrollToEnd.setSingleShot(true);
+    m_scrollToEnd.setInterval(0);
+    connect(&m_scrollToEnd, &QTimer::timeout, this, &QTreeView::scrollToBottom);
     connect(m_table, &QAbstractItemModel::rowsInserted, this, [this] {
         if (m_followEnd)
-            scrollToBottom();
+            m_scrollToEnd.start();
     });
+}
+
+void IndexFilesBar::fitStatusColumn()
+{
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(m_table->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString());
+    for (int state : {1, 2, 3})
+        width = std::max(width, metrics.horizontalAdvance(m_table->stateText(state)));
+    header()->resizeSection(1, width + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12);
 }
 
 } // namespace vexora

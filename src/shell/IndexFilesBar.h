@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QTimer>
 #include <QTreeView>
 
 namespace vexora {
@@ -23,6 +24,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     // The column titles follow the interface language.
     void retranslate();
+    // The Status text of a row state (1 indexing, 2 indexed, 3 failure).
+    QString stateText(int state) const;
 
 private:
     VexoraApp &m_app;
@@ -39,8 +42,11 @@ public:
     void retranslate() { m_table->retranslate(); }
 
 private:
+    void fitStatusColumn();
+
     IndexFilesTable *m_table;
     bool m_followEnd = true;
+    QTimer m_scrollToEnd;
 };
 
 } // namespace vexora
