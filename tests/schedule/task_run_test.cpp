@@ -77,6 +77,11 @@ protected:
         cron.insert(QStringLiteral("LOGNAME"), currentUserName());
         cron.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         cron.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
+        // A sanitizer build's options reach the program as they reach the test.
+        for (const char *name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" }) {
+            if (qEnvironmentVariableIsSet(name))
+                cron.insert(QLatin1String(name), qEnvironmentVariable(name));
+        }
         QProcess shell;
         shell.setProcessChannelMode(QProcess::MergedChannels);
         shell.setProcessEnvironment(cron);
