@@ -22,7 +22,7 @@ QString takeFolder(const VexoraApp &app, QString &folder, const QString &fallbac
         return app.Translate("Type the full path of the folder \"%1\".").arg(folder);
     folder = fs::withTrailingSeparator(QDir::cleanPath(folder));
     QString why;
-    if (!fs::isFolder(folder) && !fs::createFolder(folder, &why))
+    if (!fs::createFolder(folder, &why))
         return app.Translate("The folder \"%1\" cannot be created: %2").arg(folder, why);
     return {};
 }

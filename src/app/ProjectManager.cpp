@@ -155,10 +155,8 @@ void ProjectManager::OpenProject(const QString &name)
     if (open && m_origin)
         takeOwnOutputFolder(options, optionsFile);
     m_origin.reset();
-    // A password of an older file, kept as it was typed, is stored hashed on
-    // the next save.
-    if (open && !password.isEmpty())
-        options.ProjectID = IsPasswordHash(password) ? password : HashPassword(password);
+    if (open)
+        options.ProjectID = password;
     options.VersionName = versionName;
     options.VersionNumber = versionNumber;
     m_app.setOptions(std::move(options));
@@ -226,6 +224,11 @@ bool ProjectManager::Save()
     if (!m_app.ProjectOpen())
         return false;
     Q_EMIT aboutToSave();
+    // A password just set, or one an older file kept as it was typed, is
+    // written hashed.
+    QByteArray &password = m_app.options().ProjectID;
+    if (!password.isEmpty() && !IsPasswordHash(password))
+        password = HashPassword(password);
     const QString file = projectFolder(m_app.CurProject()) + QLatin1String(kOptionsFileName);
     QString error;
     if (!SaveOptions(m_app.options(), file, m_app.optionsContext(), &error)) {
@@ -364,8 +367,7 @@ void ProjectManager::Password()
         if (!pair)
             return;
         if (pair->password == pair->retyped) {
-            m_app.options().ProjectID
-                    = pair->password.isEmpty() ? QByteArray() : HashPassword(pair->password.toUtf8());
+            m_app.options().ProjectID = pair->password.toUtf8();
             m_app.setProjectModified(true);
             return;
         }

@@ -203,8 +203,8 @@ struct ProjectOptions
     int UploadOnlyChanged = 0; // 1: files the server has as they are stay out
 
     // Customize
-    QByteArray ProjectID; // the project password's hash record (platform/PasswordHash.h), decoded;
-                          // LoadOptions leaves it empty
+    QByteArray ProjectID; // the project password, decoded: its hash record (platform/PasswordHash.h)
+                          // or, until the next save, as typed; LoadOptions leaves it empty
     QByteArray AddFolderInitPath;
     QByteArray AddFolderListInitPath;
 

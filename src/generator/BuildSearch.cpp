@@ -168,7 +168,7 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
     // A folder that is gone (or was never built into) is made; only one that
     // cannot be stops the build.
     QString why;
-    if (!s.OutputPath.isEmpty() && !fs::isFolder(output) && !fs::createFolder(output, &why))
+    if (!s.OutputPath.isEmpty() && !fs::createFolder(output, &why))
         return fail(report, translator.Translate("The output folder \"%1\" cannot be created: %2")
                                     .arg(output, why));
     if (s.OutputPath.isEmpty() || !fs::isFolder(output))

@@ -141,7 +141,7 @@ void OutputAdvancedPage::apply(ProjectOptions &options)
         folder = m_app.folders().defaultOutputFolder + folder;
     folder = fs::withTrailingSeparator(QDir::cleanPath(folder));
     QString why;
-    if (!fs::isFolder(folder) && !fs::createFolder(folder, &why))
+    if (!fs::createFolder(folder, &why))
         m_app.dialogs().message(
                 m_app.Translate("The output folder \"%1\" cannot be created: %2").arg(folder, why));
     options.OutputPath = QFile::encodeName(folder);
