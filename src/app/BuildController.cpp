@@ -42,6 +42,7 @@ build::BuildSettings buildSettings(VexoraApp &app)
 
     s.webData.SelCodePage = o.SelCodePage;
     s.webData.OutDescripMeta = o.OutDescripMeta;
+    s.OutputSplitData = o.OutputSplitData;
     s.webData.OutputDateFormat = o.OutputDateFormat;
 
     build::SearchScriptSettings &c = s.script;

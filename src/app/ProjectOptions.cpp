@@ -115,6 +115,7 @@ void visitOptions(Visitor &v, Options &o, const OptionsContext &context)
         v.number(p + "Color", style.Color, kColors[size_t(g)]);
         v.number(p + "Underline", style.Underline, title ? 1 : 0);
     }
+    v.number("OutputSplitData", o.OutputSplitData, 0);
 
     v.section("Search");
     v.number("MatchingStrategy", o.MatchingStrategy, 0);

@@ -95,6 +95,8 @@ struct ProjectOptions
     // Output
     QByteArray OutputPath; // ends in "/" (or "\")
     int OutDescripMeta = 0;
+    // The JavaScript and PHP engines' data: 0 in parts when large, 1 one file, 2 in parts.
+    int OutputSplitData = 0;
     int OutputResultTitle = 0;
     int OutputResultText = 0;
     int OutputResultUrl = 0;

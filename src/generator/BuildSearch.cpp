@@ -6,6 +6,7 @@
 #include "platform/HandOff.h"
 #include "platform/Translator.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -86,7 +87,11 @@ QString LargeDataAdvice(const BuildSettings &settings, const QString &dataFile, 
     const QString phpMemory = QString::number((dataBytes * 5 / 2 + kMegabyte / 2) / kMegabyte);
     const auto say = [&translator](const char *english) { return translator.Translate(english, kSentences); };
     QString line;
-    if (type == 0 && dataBytes <= kServerData)
+    if (type != 1 && settings.OutputSplitData == 1)
+        line = say("The data file %1 is %2 MB, and it is loaded whole for every search. Choose \"In parts, "
+                   "loaded as each search needs them\" for Search data on the Advanced page of Output.")
+                   .arg(dataFile, megabytes);
+    else if (type == 0 && dataBytes <= kServerData)
         line = say("The data file %1 is %2 MB, and every visitor's browser loads all of it before the "
                    "first search. For a site of this size choose PHP on the Script page.")
                    .arg(dataFile, megabytes);
@@ -127,6 +132,8 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
     s.script.OutputWindowType = s.OutputWindowType;
     s.script.OutPutTarget = s.OutPutTarget;
     s.mySql.SelCodePage = s.webData.SelCodePage;
+    // installdb.php reads page records of eight fields.
+    s.webData.PageLengths = !(s.ScriptType == 2 && s.UseDatabaseSearch != 0 && s.DatabaseType == 1);
     if (s.mySql.installKey.isEmpty())
         s.mySql.installKey = NewInstallKey();
     if (s.ScriptType == 1 && s.UseDatabaseSearch != 0 && s.DatabaseType == 0) {
@@ -206,6 +213,11 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
     previous << QStringLiteral("IndexData.mdb") << QStringLiteral("config.php")
              << QStringLiteral("installdb.php") << QStringLiteral("readme.txt");
     QString error;
+    const QStringList outputFiles = QDir(output).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : outputFiles) {
+        if (IsSplitDataFileName(name))
+            previous << name;
+    }
     for (const QString &name : previous) {
         if (fs::exists(output + name) && !fs::removeFile(output + name, &error))
             return fail(report, QStringLiteral("Delete file '%1' failure! \n%2").arg(output + name, error));
@@ -248,10 +260,31 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
     }
 
     const QString webData = QStringLiteral("webdata.") + lowerName;
-    WriteWebDataFile(s.webData, s.databasePath, output + webData, translator, report);
-    files << webData;
-    if (advice)
-        *advice = LargeDataAdvice(s, webData, QFileInfo(output + webData).size(), translator);
+    // The split form suits the engines that read data files: a search loads
+    // only the parts it needs.
+    const bool canSplit = (s.ScriptType == 0 || s.ScriptType == 2) && !phpMySql;
+    bool split = canSplit && s.OutputSplitData == 2;
+    if (!split) {
+        WriteWebDataFile(s.webData, s.databasePath, output + webData, translator, report);
+        const qint64 size = QFileInfo(output + webData).size();
+        split = canSplit && s.OutputSplitData == 0 && size > kSplitDataBytes;
+        if (split) {
+            report.Log(translator.Translate("The data file %1 is %2 MB: it is written in parts that "
+                                            "a search loads as it needs them.")
+                           .arg(webData, QString::number((size + 512 * 1024) / (1024 * 1024))));
+            fs::removeFile(output + webData, &error);
+        } else if (advice) {
+            *advice = LargeDataAdvice(s, webData, size, translator);
+        }
+    }
+    if (split) {
+        QStringList parts;
+        if (!WriteSplitWebData(s.webData, s.databasePath, output, translator, report, &parts))
+            return false;
+        files << parts;
+    } else {
+        files << webData;
+    }
 
     if (phpMySql) {
         const QString installer = QStringLiteral("installdb.php");

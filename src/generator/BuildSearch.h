@@ -29,12 +29,20 @@ struct BuildSettings
     int DatabaseType = 0; // 0 Access, 1 MySQL
     int OutputWindowType = 0;
     QByteArray OutPutTarget;
+    // The form of the web data of the JavaScript and PHP engines: 0 split when
+    // the single file passes kSplitDataBytes, 1 always one file, 2 always split.
+    int OutputSplitData = 0;
     // The settings of the parts; the build sets their script type, database
     // and window fields from the ones above.
     WebDataSettings webData;
     SearchScriptSettings script;
     MySqlSettings mySql;
 };
+
+// Above this size of one data file the automatic choice writes the split form:
+// about a second of loading in a browser, and a quarter of PHP's usual memory
+// limit for every search.
+inline constexpr qint64 kSplitDataBytes = 10 * 1024 * 1024;
 
 // "JS", "ASP" or "PHP"; the extension of the search page ("html", "asp", "php").
 QString ScriptTypeName(int scriptType);

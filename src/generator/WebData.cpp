@@ -2,15 +2,20 @@
 
 #include "generator/ScriptLiteral.h"
 #include "platform/CharsetTable.h"
+#include "platform/CodePage.h"
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 #include "store/IndexTime.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace vexora::build {
 
@@ -144,12 +149,6 @@ public:
         char digits[24];
         append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     }
-    // A value as a literal of the script language, followed by a comma.
-    void appendLiteral(const ScriptLiteral &literal, QByteArrayView value)
-    {
-        literal.append(m_buffer, value);
-        append(",", 1);
-    }
     // The escaped inside of a literal whose quotes the caller writes.
     void appendInner(const ScriptLiteral &literal, QByteArrayView value)
     {
@@ -157,6 +156,9 @@ public:
         if (m_buffer.size() >= kBlock)
             writeBlock();
     }
+    // Room for a caller that writes its pieces itself; the next append writes
+    // the buffer out once it is full.
+    QByteArray &buffer() { return m_buffer; }
     // Writes what is left and closes; false when any write failed.
     bool close()
     {
@@ -225,6 +227,83 @@ int aspCodePage(int selCodePage)
 {
     const int row = selCodePage >= 0 && selCodePage < kCharsetCount ? selCodePage : kUtf8CharsetRow;
     return CharsetTable[size_t(row)].codePage;
+}
+
+// Characters of a text as a browser counts them (UTF-16 units), whatever the
+// project's character set.
+qint64 textUnits(QByteArrayView text, const CodePage &codePage)
+{
+    if (codePage.isSingleByte())
+        return text.size();
+    if (!codePage.isUtf8())
+        return codePage.toUnicode(text).size();
+    qint64 units = 0;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            ++units;
+        if (b >= 0xF0)
+            ++units; // a character beyond the BMP takes two units
+    }
+    return units;
+}
+
+// The length of a page for ranking: its text and four times its title,
+// keywords and description, in characters; a page without text is measured by
+// its size. The search scripts divide it by six for a length in words. Both
+// forms of the data carry the same figure, so both rank alike.
+qint64 pageLengthUnits(const StoredPage &page, const CodePage &codePage)
+{
+    const qint64 text = page.text.isEmpty() ? qint64(page.size) * 256 : textUnits(page.text, codePage);
+    return text
+        + 4 * (textUnits(page.title, codePage) + textUnits(page.keywords, codePage)
+            + textUnits(page.description, codePage));
+}
+
+// The number the search scripts take for a word's split file: a small hash of
+// the word's bytes, the same sum as the scripts compute.
+quint32 wordHash(QByteArrayView bytes)
+{
+    quint64 hash = 0;
+    for (const char c : bytes)
+        hash = (hash * 31 + static_cast<unsigned char>(c)) % 1000003;
+    return quint32(hash);
+}
+
+} // namespace
+
+namespace {
+
+// The fields of a page record, comma-separated: FileID, FileName, date, Title,
+// Keywords, Description, Text, Size and, when length >= 0, the ranking length.
+void appendRecordFields(QByteArray &out, const ScriptLiteral &literal, const StoredPage &page,
+    const WebDataSettings &settings, bool withText, qint64 length)
+{
+    char date[kDateBuffer];
+    int dateLength = 0;
+    if (const std::optional<std::tm> time = parseStoredTime(page.lastModified))
+        dateLength = formatDateInto(settings.OutputDateFormat, *time, date);
+    const auto number = [&out](qint64 value) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    };
+    const auto text = [&](QByteArrayView value) {
+        literal.append(out, value);
+        out.append(',');
+    };
+    number(page.fileId);
+    out.append(',');
+    text(page.fileName);
+    text(QByteArrayView(date, dateLength));
+    text(page.title);
+    text(page.keywords);
+    text(page.description);
+    text(withText && settings.OutDescripMeta != 1 ? QByteArrayView(page.text) : QByteArrayView());
+    number(page.size);
+    if (length >= 0) {
+        out.append(',');
+        number(length);
+    }
 }
 
 } // namespace
@@ -310,12 +389,8 @@ bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePa
     report.Log(translator.Translate("Output pages list") + QLatin1String("..."));
     progress.start(pageRows);
     qint64 recordNumber = 0;
-    char date[kDateBuffer];
     read = db.readPages(
         [&](const StoredPage &page) {
-            int dateLength = 0;
-            if (const std::optional<std::tm> time = parseStoredTime(page.lastModified))
-                dateLength = formatDateInto(settings.OutputDateFormat, *time, date);
             if (php) {
                 out.append("array(");
             } else {
@@ -323,15 +398,8 @@ bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePa
                 out.appendNumber(recordNumber);
                 out.append("]=new Array(");
             }
-            out.appendNumber(page.fileId);
-            out.append(",", 1);
-            out.appendLiteral(literal, page.fileName);
-            out.appendLiteral(literal, QByteArrayView(date, dateLength));
-            out.appendLiteral(literal, page.title);
-            out.appendLiteral(literal, page.keywords);
-            out.appendLiteral(literal, page.description);
-            out.appendLiteral(literal, settings.OutDescripMeta == 1 ? QByteArrayView() : page.text);
-            out.appendNumber(page.size);
+            appendRecordFields(out.buffer(), literal, page, settings, true,
+                settings.PageLengths ? pageLengthUnits(page, literal.codePage()) : -1);
             out.append(php ? ")," : ");", 2);
             ++recordNumber;
             progress.step();
@@ -353,6 +421,207 @@ bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePa
         report.Error(out.writeFailure());
         return false;
     }
+    return true;
+}
+
+QString SplitDataFileName(int scriptType, char kind, int number)
+{
+    return QStringLiteral("webdata-%1%2.%3")
+        .arg(QLatin1Char(kind))
+        .arg(number)
+        .arg(scriptType == Php ? QLatin1String("php") : QLatin1String("js"));
+}
+
+bool IsSplitDataFileName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^webdata-[wpt][0-9]+\\.(js|php)$"));
+    return pattern.match(name).hasMatch();
+}
+
+namespace {
+
+// One small file of the split data: the script's opening, the body, its end.
+bool writeSmallFile(const QString &path, QByteArrayView head, QByteArrayView body, QByteArrayView tail,
+    const BuildReport &report)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        report.Error(QStringLiteral("Open file %1 for write failure!").arg(path));
+        return false;
+    }
+    if (file.write(head.data(), head.size()) != head.size() || file.write(body.data(), body.size()) != body.size()
+        || file.write(tail.data(), tail.size()) != tail.size() || !file.flush()) {
+        report.Error(QStringLiteral("Write file %1 failure!\n%2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteSplitWebData(const WebDataSettings &settings, const QString &databasePath, const QString &outputFolder,
+    const Translator &translator, const BuildReport &report, QStringList *files)
+{
+    // Page records go into files of about this size, the word lists of the
+    // words of one hash into files of about the other.
+    constexpr qsizetype kChunkBytes = 128 * 1024;
+    constexpr qint64 kShardBytes = 96 * 1024;
+    constexpr qint64 kBytesPerPosting = 12;
+
+    const bool php = settings.ScriptType == Php;
+    const ScriptLiteral literal(php ? ScriptLanguage::Php : ScriptLanguage::JavaScript, settings.SelCodePage);
+    const CodePage &codePage = literal.codePage();
+    QString folder = outputFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QByteArray fileEnd = php ? "); ?>" : "]);";
+    files->clear();
+
+    IndexDatabase db;
+    QString error;
+    if (!db.OpenIndexDatabase(databasePath, &error)) {
+        report.Message(error);
+        return false;
+    }
+    const auto fail = [&](const QString &message) {
+        if (!message.isEmpty())
+            report.Error(message);
+        db.CloseIndexDatabase();
+        return false;
+    };
+    qint64 wordRows = 0;
+    qint64 pageRows = 0;
+    if (!db.countRows(&pageRows, &wordRows, &error))
+        return fail(error);
+
+    // The pages, in FileID order: every record with its text in the "p" files,
+    // and without it in the "t" files that a search of one field reads whole.
+    report.Log(translator.Translate("Output pages list") + QLatin1String("..."));
+    Progress progress(report);
+    progress.start(pageRows);
+    QHash<qint64, qint64> lengths;
+    lengths.reserve(pageRows);
+    std::vector<qint64> starts;
+    QByteArray full;
+    QByteArray fields;
+    double lengthSum = 0;
+    bool written = true;
+    const auto chunkHead = [&](char kind) {
+        return php ? QByteArray("<?php return array(")
+                   : "VxrChunk(" + QByteArray::number(qint64(starts.size()) - 1) + (kind == 'p' ? ",1,[" : ",0,[");
+    };
+    const auto writeChunk = [&]() {
+        const int number = int(starts.size()) - 1;
+        for (const char kind : { 'p', 't' }) {
+            const QString name = SplitDataFileName(settings.ScriptType, kind, number);
+            written = written && writeSmallFile(folder + name, chunkHead(kind), kind == 'p' ? full : fields, fileEnd, report);
+            *files << name;
+        }
+        full.truncate(0);
+        fields.truncate(0);
+    };
+    bool read = db.readPages(
+        [&](const StoredPage &page) {
+            const qint64 length = pageLengthUnits(page, codePage);
+            lengths.insert(page.fileId, length);
+            // The same sum in the same order as the scripts make of the records.
+            lengthSum += double(length) / 6 + 1;
+            if (full.isEmpty())
+                starts.push_back(page.fileId);
+            else {
+                full.append(',');
+                fields.append(',');
+            }
+            full.append(php ? "array(" : "[");
+            appendRecordFields(full, literal, page, settings, true, length);
+            full.append(php ? ")" : "]");
+            fields.append(php ? "array(" : "[");
+            appendRecordFields(fields, literal, page, settings, false, length);
+            fields.append(php ? ")" : "]");
+            if (full.size() >= kChunkBytes)
+                writeChunk();
+            progress.step();
+            return written;
+        },
+        &error);
+    if (!read)
+        return fail(error);
+    if (!full.isEmpty())
+        writeChunk();
+    if (!written)
+        return fail({});
+
+    // The words: each goes to the file its hash names, with the pages it is on,
+    // its count there and the page's length ("word,FileID,Count,Length,...").
+    report.Log(translator.Translate("Output word list") + QLatin1String("..."));
+    const int shardCount = int(std::clamp<qint64>((wordRows * kBytesPerPosting + kShardBytes - 1) / kShardBytes, 1, 100000));
+    std::vector<QByteArray> shards { size_t(shardCount) };
+    progress.start(wordRows);
+    QByteArray previousWord;
+    QByteArray *shard = nullptr;
+    read = db.readWords(
+        [&](const StoredWord &row) {
+            if (shard == nullptr || row.word != previousWord) {
+                if (shard != nullptr)
+                    shard->append('"');
+                // A browser hashes the word as UTF-8; PHP hashes the bytes it is given.
+                const quint32 hash = php || codePage.isUtf8() ? wordHash(row.word)
+                                                              : wordHash(codePage.toUnicode(row.word).toUtf8());
+                shard = &shards[size_t(hash % quint32(shardCount))];
+                if (!shard->isEmpty())
+                    shard->append(',');
+                shard->append('"');
+                literal.appendInner(*shard, row.word);
+                previousWord = row.word;
+            }
+            shard->append(',');
+            shard->append(QByteArray::number(row.fileId));
+            shard->append(',');
+            shard->append(QByteArray::number(row.count));
+            shard->append(',');
+            shard->append(QByteArray::number(lengths.value(row.fileId)));
+            progress.step();
+            return true;
+        },
+        &error);
+    if (!read)
+        return fail(error);
+    if (shard != nullptr)
+        shard->append('"');
+    for (int number = 0; number < shardCount; ++number) {
+        const QString name = SplitDataFileName(settings.ScriptType, 'w', number);
+        const QByteArray head = php ? QByteArray("<?php return array(")
+                                    : "VxrShard(" + QByteArray::number(number) + ",[";
+        if (!writeSmallFile(folder + name, head, shards[size_t(number)], fileEnd, report))
+            return fail({});
+        shards[size_t(number)] = QByteArray();
+        *files << name;
+    }
+    progress.send(100);
+    db.CloseIndexDatabase();
+
+    // The data file itself names the others: how many word files, where each
+    // file of pages starts, and what ranking needs of the whole site.
+    char average[32];
+    const double averageLength = pageRows > 0 ? lengthSum / double(pageRows) : 1;
+    const QByteArray averageText(average, std::to_chars(average, average + sizeof average, averageLength).ptr - average);
+    QByteArray startList;
+    for (const qint64 start : starts) {
+        if (!startList.isEmpty())
+            startList.append(',');
+        startList.append(QByteArray::number(start));
+    }
+    const QByteArray total = QByteArray::number(pageRows);
+    const QByteArray index = php
+        ? "<?php $VxrTotalFiles=" + total + "; $VxrAverageLength=" + averageText + "; $VxrSplit=array('shards'=>"
+            + QByteArray::number(shardCount) + ",'starts'=>array(" + startList
+            + ")); $arrHitInfo=array(); $arrFiles=array(); ?>"
+        : "VxrTotalFiles=" + total + ";VxrAverageLength=" + averageText + ";VxrSplit={shards:"
+            + QByteArray::number(shardCount) + ",starts:[" + startList + "]};arrHitInfo=[];arrFiles=[];";
+    const QString indexName = QStringLiteral("webdata.") + (php ? QLatin1String("php") : QLatin1String("js"));
+    if (!writeSmallFile(folder + indexName, index, {}, {}, report))
+        return false;
+    files->prepend(indexName);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <ctime>
 
@@ -20,6 +21,9 @@ struct WebDataSettings
     int SelCodePage = 31; // row of CharsetTable; ASP names its code page
     int OutDescripMeta = 0; // 1: the page text is left out of the page records
     int OutputDateFormat = 0; // index into the 20 date formats
+    // Each page record ends with the page's length for ranking; installdb.php
+    // of the MySQL engine reads records without it.
+    bool PageLengths = true;
 };
 
 inline constexpr int kDateFormatCount = 20;
@@ -37,5 +41,20 @@ QByteArray FormatDate(int dateFormat, const std::tm &date);
 // it fails (an error line); the file is then left as far as it got.
 bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePath,
     const QString &filePath, const Translator &translator, const BuildReport &report);
+
+// The split form of the web data for JavaScript and PHP: webdata.js or .php
+// names the other files, "webdata-wN" the word lists of the words whose hash
+// is N, "webdata-pN" the page records from the N-th start on and "webdata-tN"
+// the same records without their texts. A search loads only the files it
+// needs. files receives the names written, the data file first. Returns false
+// as WriteWebDataFile does; an earlier build's files are the caller's to remove.
+bool WriteSplitWebData(const WebDataSettings &settings, const QString &databasePath,
+    const QString &outputFolder, const Translator &translator, const BuildReport &report,
+    QStringList *files);
+
+// The name of a file of the split data (kind 'w', 'p' or 't'), and whether a
+// name is one of them.
+QString SplitDataFileName(int scriptType, char kind, int number);
+bool IsSplitDataFileName(const QString &name);
 
 } // namespace vexora::build

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -91,6 +92,12 @@ OutputAdvancedPage::OutputAdvancedPage(VexoraApp &app, QWidget *parent)
     m_charsBefore = new QLabel(this);
     m_charsBefore->setBuddy(m_chars);
     m_charsAfter = new QLabel(this);
+    m_split = new QComboBox(this);
+    m_split->setObjectName(QStringLiteral("OutputSplitData"));
+    m_split->addItems({ QString(), QString(), QString() });
+    m_split->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_splitLabel = new QLabel(this);
+    m_splitLabel->setBuddy(m_split);
 
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(m_pathLabel);
@@ -103,6 +110,8 @@ OutputAdvancedPage::OutputAdvancedPage(VexoraApp &app, QWidget *parent)
     numbers->addWidget(m_charsBefore, 1, 0);
     numbers->addWidget(m_chars, 1, 1);
     numbers->addWidget(m_charsAfter, 1, 2);
+    numbers->addWidget(m_splitLabel, 2, 0);
+    numbers->addWidget(m_split, 2, 1, 1, 3, Qt::AlignLeft);
     numbers->setColumnStretch(3, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(pathRow);
@@ -117,6 +126,7 @@ OutputAdvancedPage::OutputAdvancedPage(VexoraApp &app, QWidget *parent)
     connect(m_noHorizLine, &QCheckBox::clicked, this, &OutputAdvancedPage::markModified);
     connect(m_items, &QSpinBox::valueChanged, this, &OutputAdvancedPage::markModified);
     connect(m_chars, &QSpinBox::valueChanged, this, &OutputAdvancedPage::markModified);
+    connect(m_split, &QComboBox::activated, this, &OutputAdvancedPage::markModified);
     retranslate();
 }
 
@@ -127,6 +137,7 @@ void OutputAdvancedPage::load(const ProjectOptions &options)
     m_noHorizLine->setChecked(options.NoHorizLine != 0);
     m_items->setValue(options.OutputItemsPerPage);
     m_chars->setValue(options.OutputMaxCharsPerResultText);
+    m_split->setCurrentIndex(std::clamp(options.OutputSplitData, 0, 2));
 }
 
 void OutputAdvancedPage::apply(ProjectOptions &options)
@@ -150,6 +161,7 @@ void OutputAdvancedPage::apply(ProjectOptions &options)
     options.OutputItemsPerPage = withinOr(m_items->value(), kMaxItemsPerPage, kDefaultItemsPerPage);
     options.OutputMaxCharsPerResultText
         = withinOr(m_chars->value(), kMaxCharsPerResult, kDefaultCharsPerResult);
+    options.OutputSplitData = m_split->currentIndex();
 
     // Show what was taken over; this is no change of the person's.
     const QSignalBlocker blockItems(m_items);
@@ -168,6 +180,12 @@ void OutputAdvancedPage::retranslate()
     m_itemsAfter->setText(message("items of search result on per page"));
     m_charsBefore->setText(message("Display at most"));
     m_charsAfter->setText(message("characters per search result text"));
+    m_splitLabel->setText(message("Search data") + QLatin1Char(':'));
+    m_split->setItemText(0, message("In parts when larger than 10 MB"));
+    m_split->setItemText(1, message("One file, loaded whole for every search"));
+    m_split->setItemText(2, message("In parts, loaded as each search needs them"));
+    m_split->setToolTip(message("JavaScript and PHP engines only: a search loads just the words and "
+                                "pages it needs, so large sites answer fast."));
 }
 
 void OutputAdvancedPage::browse()

@@ -3,6 +3,7 @@
 #include "shell/OptionPage.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +38,8 @@ private:
     QLabel *m_charsBefore = nullptr;
     QSpinBox *m_chars = nullptr;
     QLabel *m_charsAfter = nullptr;
+    QLabel *m_splitLabel = nullptr;
+    QComboBox *m_split = nullptr;
 };
 
 } // namespace vexora

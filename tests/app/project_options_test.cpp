@@ -206,7 +206,7 @@ TEST(ProjectOptionsFile, SavedBytesKeepOrderAndEncodings)
         "ResultTitleSize=3\nResultTitleFace=Arial\nResultTitleShape=0\n"
         "ResultTitleColor=16711680\nResultTitleUnderline=1\nSpecifyResultTextClass=0\n",
         "\nResultInfoColor=-1\n",
-        "\nHitTextUnderline=0\n[Search]\nMatchingStrategy=0\n",
+        "\nHitTextUnderline=0\nOutputSplitData=0\n[Search]\nMatchingStrategy=0\n",
         "\n[Script]\nSelCodePage=27\n",
         "\nMySQLPassword=\nMySQLDatabase=VXRWebDataDB\n",
         "ReplaceURL=http://www.example.com/\nIndexFoldersNodeNum=2\n"

@@ -218,6 +218,27 @@ TEST(BuildSearch, ClearsTheFilesOfAnEarlierBuildOfAnotherType)
     EXPECT_EQ(readFile(f.out("mine.html")), "kept");
 }
 
+TEST(BuildSearch, SplitDataIsListedAndGoesWhenOneFileIsChosen)
+{
+    for (const int type : { 0, 2 }) {
+        BuildFixture f;
+        const QString ext = type == 0 ? "js" : "php";
+        f.settings.ScriptType = type;
+        f.settings.OutputSplitData = 2;
+        const QStringList split = f.build();
+        for (const QString &name : { "webdata." + ext, "webdata-w0." + ext, "webdata-p0." + ext, "webdata-t0." + ext })
+            EXPECT_TRUE(split.contains(name) && f.exists(name)) << name.toStdString();
+        // A stray part of an earlier, larger build goes too; other files stay.
+        f.dir.write("out/webdata-w7." + ext, "old");
+        f.dir.write("out/webdata-notes.txt", "kept");
+        f.settings.OutputSplitData = 1;
+        const QStringList one = f.build();
+        EXPECT_TRUE(one.contains("webdata." + ext));
+        const QStringList left = QDir(f.out("")).entryList({ "webdata*" }, QDir::Files);
+        EXPECT_EQ(left, QStringList({ "webdata-notes.txt", "webdata." + ext }));
+    }
+}
+
 TEST(BuildSearch, EndsEarlyWithAMessageAndKeepsThePreviousBuild)
 {
     const struct
@@ -353,7 +374,14 @@ TEST(BuildSearch, ASiteTooLargeForItsEngineIsToldTheBetterChoice)
         int scriptType, useDatabase, descripMeta;
         qint64 bytes;
         const char *advice; // the start of the line; empty when the engine suits the size
+        int splitData = 0;
     } cases[] = {
+        // One file by the owner's choice where the split form would serve.
+        { 0, 0, 1, 11 * kMb, "The data file webdata.js is 11 MB, and it is loaded whole for every search. Choose "
+                             "\"In parts, loaded as each search needs them\" for Search data on the Advanced page "
+                             "of Output.", 1 },
+        { 2, 0, 1, 92 * kMb, "The data file webdata.js is 92 MB, and it is loaded whole for every search.", 1 },
+        { 1, 0, 1, 41 * kMb, "The data file webdata.js is 41 MB, and the server loads all of it for each search.", 1 },
         { 0, 0, 1, 10 * kMb, "" },
         { 0, 0, 1, 10 * kMb + 1, "The data file webdata.js is 10 MB, and every visitor's browser loads all of it "
                                  "before the first search. For a site of this size choose PHP on the Script page." },
@@ -380,6 +408,7 @@ TEST(BuildSearch, ASiteTooLargeForItsEngineIsToldTheBetterChoice)
         settings.UseDatabaseSearch = c.useDatabase;
         settings.DatabaseType = 1;
         settings.webData.OutDescripMeta = c.descripMeta;
+        settings.OutputSplitData = c.splitData;
         const QString advice = LargeDataAdvice(settings, "webdata.js", c.bytes, translator);
         SCOPED_TRACE(c.advice);
         if (*c.advice == 0)

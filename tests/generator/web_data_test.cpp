@@ -68,8 +68,10 @@ CIndexedPageData homePage()
     return p;
 }
 
+// The record ends with the page's length for ranking: its text and four times its
+// title, keywords and description, in characters (19 + 4 * 11).
 const QByteArray kHomeRecord
-    = R"((1,"index.html","25 Mar 2006","Home","","Welcome","Welcome to our site",5120))";
+    = R"((1,"index.html","25 Mar 2006","Home","","Welcome","Welcome to our site",5120,63))";
 
 class WebDataTest : public ::testing::Test
 {
@@ -201,9 +203,9 @@ TEST_F(WebDataTest, WordRowsJoinPerExactWordAndRecordsAreNumberedByPosition)
 
     const QByteArray words = R"("Web,1,3","a,1,1,3,5","b,1,1","web,3,2")";
     const QByteArray one
-        = R"(1,"one.html","25 Mar 2006","T one.html","k","d","body of one.html",2)";
+        = R"(1,"one.html","25 Mar 2006","T one.html","k","d","body of one.html",2,64)";
     const QByteArray three
-        = R"(3,"three.html","25 Mar 2006","T three.html","k","d","body of three.html",2)";
+        = R"(3,"three.html","25 Mar 2006","T three.html","k","d","body of three.html",2,74)";
     EXPECT_EQ(write(settingsFor(0)),
         "arrHitInfo=[" + words + "]; arrFiles=new Array();arrFiles[0]=new Array(" + one
             + ");arrFiles[1]=new Array(" + three + ");");
@@ -221,7 +223,7 @@ TEST_F(WebDataTest, DatesAndTextFollowTheOptions)
     const auto record = [](int number, const char *name, const char *date, const char *text) {
         return QByteArray("arrFiles[") + QByteArray::number(number) + "]=new Array("
             + QByteArray::number(number + 1) + ",\"" + name + "\",\"" + date + "\",\"T " + name
-            + "\",\"k\",\"d\",\"" + text + "\",2);";
+            + "\",\"k\",\"d\",\"" + text + "\",2,54);";
     };
 
     WebDataSettings isoDates = settingsFor(0);
@@ -232,6 +234,7 @@ TEST_F(WebDataTest, DatesAndTextFollowTheOptions)
             + record(1, "b.html", "", "body of b.html") + record(2, "c.html", "", "body of c.html")
             + record(3, "d.html", "2009-01-05", "body of d.html"));
 
+    // A record without its text keeps the length of the text.
     WebDataSettings noText = settingsFor(0);
     noText.OutDescripMeta = 1;
     noText.OutputDateFormat = 1;
@@ -362,7 +365,7 @@ TEST_F(WebDataTest, ReadErrorWhileWalkingIsAnErrorLine)
     // The file stops after the first record, without anything that looks like an end.
     EXPECT_EQ(bytes,
         R"(arrHitInfo=["a,1,1","b,2,1"]; arrFiles=new Array();)"
-        R"(arrFiles[0]=new Array(1,"a.html","25 Mar 2006","","","","",1);)");
+        R"(arrFiles[0]=new Array(1,"a.html","25 Mar 2006","","","","",1,256);)");
     EXPECT_EQ(logs, QStringList({ "Output word list...", "Output pages list..." }));
     EXPECT_TRUE(progress.empty() || progress.back() != 100) << ::testing::PrintToString(progress);
 }

@@ -223,6 +223,98 @@ describe('a site of 70,000 words built by vexora', { skip }, () => {
   });
 });
 
+describe('split search data built by vexora', { skip }, () => {
+  // The result HTML with the address of the output folder, which differs per build, left out.
+  const html = async (page, base) => (await page.$eval('.vxr-results', (e) => e.innerHTML)).split(base).join('');
+  // Every search option and paging answer the same, to the byte, from one file and from parts.
+  const cases = [...matchingCases, { name: 'ranking, second page', options: {}, query: 'pear', p: 2 }];
+
+  test('answers as one file does, in the JavaScript engine from disk and in PHP', async () => {
+    const page = await browser.newPage();
+    for (const c of cases) {
+      const shown = {};
+      for (const split of [1, 2]) {
+        const built = sections(c.options, { ScriptType: 0 });
+        built.Output = { OutputSplitData: split };
+        const js = vexora.build(site, built);
+        assert.equal(fs.existsSync(path.join(js, 'webdata-w0.js')), split === 2, c.name);
+        const base = pathToFileURL(js).href;
+        await page.goto(base + 'search.html?q=' + encodeURIComponent(c.query) + (c.p ? '&p=' + c.p : ''));
+        await page.waitForSelector('.vxr-summary');
+        const php = vexora.build(site, { ...built, Script: { ScriptType: 2 } });
+        const server = await servePhp(php);
+        const answer = await fetch(server.url + 'search.php?q=' + encodeURIComponent(c.query) + (c.p ? '&p=' + c.p : ''));
+        const text = await answer.text();
+        await server.close();
+        assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/, c.name);
+        shown[split] = { js: await html(page, base), php: text.slice(text.indexOf('<div class="vxr-results"')) };
+      }
+      assert.equal(shown[2].js, shown[1].js, c.name);
+      assert.equal(shown[2].php, shown[1].php, c.name);
+      assert.match(shown[2].js, /vxr-summary/, c.name);
+    }
+    await page.close();
+  });
+
+  test('a large site: a search loads a few parts, and PHP answers within a small memory limit', async () => {
+    const name = (n) => 'q' + n.toString(26).replace(/./g, (d) => String.fromCharCode(97 + parseInt(d, 26)));
+    const big = [];
+    for (let p = 0; p < 700; p++) {
+      const words = Array.from({ length: 100 }, (_, i) => name(p * 100 + i)).join(' ');
+      // Named in the order of the folder walk, which gives the FileIDs.
+      big.push({ name: `p${String(p).padStart(3, '0')}.html`, title: `Page ${p}`, keywords: '', description: '',
+        text: `common ${p < 10 ? 'firstten ' : ''}${words}` });
+    }
+    const large = vexora.writeSite(big);
+    const cases = [[name(0), ['Page 0']], [name(69999), ['Page 699']], [`${name(35012)} ${name(35099)}`, ['Page 350']]];
+    const js = vexora.build(large, { Script: { ScriptType: 0 }, Output: { OutputSplitData: 2 } });
+    const parts = fs.readdirSync(js).filter((f) => /^webdata-[wpt]\d+\.js$/.test(f));
+    const shards = parts.filter((f) => f.startsWith('webdata-w')).length;
+    const chunks = parts.filter((f) => f.startsWith('webdata-p')).length;
+    assert.ok(shards > 3 && chunks > 3, `${shards} word files, ${chunks} page files`);
+    const server = await serveFolder(js);
+    closers.push(server.close);
+    const page = await browser.newPage();
+    for (const base of [pathToFileURL(js).href, server.url]) {
+      for (const [words, expect] of cases) {
+        assert.deepEqual(await query(page, base + 'search.html', words), expect, words);
+      }
+    }
+    // Over HTTP a search fetches the file of its word and the page files of the results shown
+    // (one for ten pages that stand together), and never the records without texts.
+    for (const [word, count, most] of [['firstten', 10, 1], ['common', 700, chunks]]) {
+      const fetched = [];
+      const seen = (request) => { if (/webdata-/.test(request.url())) fetched.push(request.url()); };
+      page.on('request', seen);
+      await page.goto(server.url + 'search.html');
+      await page.fill('#vxrQuery', word);
+      await page.press('#vxrQuery', 'Enter');
+      await page.waitForSelector('.vxr-summary');
+      page.off('request', seen);
+      assert.equal(await page.textContent('.vxr-count'), `Found ${count} item(s)`);
+      assert.equal(fetched.filter((u) => /webdata-w/.test(u)).length, 1, fetched.join(' '));
+      assert.ok(fetched.filter((u) => /webdata-p/.test(u)).length <= most, fetched.join(' '));
+      assert.equal(fetched.filter((u) => /webdata-t/.test(u)).length, 0);
+    }
+    await page.close();
+
+    // One file needs more memory than PHP is given here; the parts do not.
+    const limit = ['-d', 'memory_limit=8M'];
+    const one = await servePhp(vexora.build(large, { Script: { ScriptType: 2 }, Output: { OutputSplitData: 1 } }), {}, limit);
+    const failed = await (await fetch(one.url + 'search.php?q=' + name(0))).text();
+    await one.close();
+    assert.doesNotMatch(failed, /Page 0/);
+    const php = await servePhp(vexora.build(large, { Script: { ScriptType: 2 } , Output: { OutputSplitData: 2 } }), {}, limit);
+    closers.push(php.close);
+    const web = await browser.newPage();
+    for (const [words, expect] of cases) {
+      assert.deepEqual(await query(web, php.url + 'search.php', words), expect, words);
+    }
+    assert.doesNotMatch(php.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
+    await web.close();
+  });
+});
+
 describe('a site of 20,000 pages over MariaDB', { skip }, () => {
   test('installs in small batches within a 32M memory limit, twice, and answers', async () => {
     const vocabulary = 'river stone maple cedar lantern harbor meadow canyon willow ember quartz falcon'.split(' ');

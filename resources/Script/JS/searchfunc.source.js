@@ -8,7 +8,9 @@
 // It reads the configuration block written in front of it (texts, options,
 // fonts) and the word list arrHitInfo ("word,FileID,Count,FileID,Count...",
 // sorted by word) and page list arrFiles ([FileID, FileName, date, Title,
-// Keywords, Description, Text, Size], in FileID order) of the web data file.
+// Keywords, Description, Text, Size, Length], in FileID order) of the web data
+// file. The split form of the data (VxrSplit) keeps them in small files that a
+// search loads as it needs them.
 
 var VXR_SEPARATORS = " \t\n\x0B\f\r!()+={}[]|:;\"'<,>?/";
 var VXR_LEAD_STRIP = "~`@^* -_\\.";
@@ -203,6 +205,8 @@ function vxrPostings(key)
     var cached = vxrPostingCache["k" + key];
     if (cached)
         return cached;
+    if (vxrIsSplit())
+        return vxrSplitPostings(key);
     var list = typeof arrHitInfo != "undefined" ? arrHitInfo : [];
     var low = 0;
     var high = list.length - 1;
@@ -247,6 +251,8 @@ function vxrPostings(key)
 
 function vxrFiles()
 {
+    if (vxrIsSplit())
+        return vxrSplitFiles();
     return typeof arrFiles != "undefined" ? arrFiles : [];
 }
 
@@ -258,6 +264,8 @@ function vxrTotalFiles()
 // The page record of a FileID: the records stand in FileID order.
 function vxrFileById(id)
 {
+    if (vxrIsSplit())
+        return vxrSplitRecord(id);
     var files = vxrFiles();
     var low = 0;
     var high = files.length - 1;
@@ -274,10 +282,13 @@ function vxrFileById(id)
     return null;
 }
 
-// The page's length in words, for the length part of the score; a page
-// whose text was left out of the web data is measured by its size.
+// The page's length in words, for the length part of the score: the
+// build's figure where the record has one; otherwise a page whose text was
+// left out of the web data is measured by its size.
 function vxrPageLength(record)
 {
+    if (record.length > 8)
+        return record[8] / 6 + 1;
     var text = record[6].length > 0 ? record[6].length : record[7] * 1024 / 4;
     return (text + 4 * (record[3].length + record[4].length + record[5].length)) / 6 + 1;
 }
@@ -288,6 +299,8 @@ function vxrAverageLength()
 {
     if (vxrAveragePageLength > 0)
         return vxrAveragePageLength;
+    if (typeof VxrAverageLength != "undefined" && VxrAverageLength > 0)
+        return VxrAverageLength;
     var files = vxrFiles();
     var total = 0;
     for (var i = 0; i < files.length; i++)
@@ -950,6 +963,213 @@ function VxrQueryKeys(query)
 }
 
 // ---------------------------------------------------------------------------
+// The split data. webdata.js holds VxrSplit (the number of word files and the
+// FileID each file of pages starts with) and the figures of the whole site;
+// the files "webdata-wN.js" (the words whose hash is N, as
+// "word,FileID,Count,Length,..."), "webdata-pN.js" (page records) and
+// "webdata-tN.js" (the same records without their texts) call VxrShard and
+// VxrChunk when they have loaded.
+
+var vxrSplitWords = {};   // "k" + word: its entry
+var vxrSplitShards = {};  // "s" + number: loaded
+var vxrSplitChunks = {};  // "p" or "t" + number: loaded
+var vxrSplitLengths = {}; // "f" + FileID: the page's length figure
+var vxrSplitRecords = {}; // "f" + FileID: the page's record
+var vxrSplitList = null;  // the loaded records in FileID order, made when asked
+
+function vxrIsSplit()
+{
+    return typeof VxrSplit != "undefined" && VxrSplit !== null;
+}
+
+// The word file of a key: a hash of its UTF-8 bytes, the sum the build makes.
+function vxrShardOf(key)
+{
+    var bytes;
+    try {
+        bytes = unescape(encodeURIComponent(key));
+    } catch (e) {
+        return -1; // half a surrogate pair: no word of the index
+    }
+    var hash = 0;
+    for (var i = 0; i < bytes.length; i++)
+        hash = (hash * 31 + bytes.charCodeAt(i)) % 1000003;
+    return hash % VxrSplit.shards;
+}
+
+// The file of pages that holds a FileID: the last one starting at or before it.
+function vxrChunkOf(id)
+{
+    var starts = VxrSplit.starts;
+    var low = 0;
+    var high = starts.length - 1;
+    while (low < high) {
+        var mid = (low + high + 1) >> 1;
+        if (starts[mid] <= id)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+function VxrShard(number, entries)
+{
+    vxrSplitShards["s" + number] = true;
+    for (var i = 0; i < entries.length; i++) {
+        var entry = String(entries[i]);
+        vxrSplitWords["k" + entry.substring(0, entry.indexOf(","))] = entry;
+    }
+}
+
+function VxrChunk(number, full, records)
+{
+    vxrSplitChunks[(full ? "p" : "t") + number] = true;
+    for (var i = 0; i < records.length; i++) {
+        var key = "f" + records[i][0];
+        // A record with its text is never replaced by one without.
+        if (full || !vxrSplitRecords[key])
+            vxrSplitRecords[key] = records[i];
+        vxrSplitLengths[key] = records[i][8];
+    }
+    vxrSplitList = null;
+}
+
+function vxrSplitPostings(key)
+{
+    var entry = vxrSplitWords["k" + key];
+    var postings = { count: 0, pages: {} };
+    if (entry) {
+        var parts = entry.split(",");
+        for (var p = 1; p + 2 < parts.length; p += 3) {
+            var id = parts[p];
+            if (!postings.pages["f" + id])
+                postings.count++;
+            postings.pages["f" + id] = (postings.pages["f" + id] || 0) + parseInt(parts[p + 1], 10);
+            vxrSplitLengths["f" + id] = parseInt(parts[p + 2], 10);
+        }
+    }
+    vxrPostingCache["k" + key] = postings;
+    return postings;
+}
+
+// The record of a FileID; a page whose record is not loaded yet stands for
+// itself with its length alone, which is all ranking needs of it.
+function vxrSplitRecord(id)
+{
+    var record = vxrSplitRecords["f" + id];
+    if (record)
+        return record;
+    var length = vxrSplitLengths["f" + id];
+    return typeof length == "undefined" ? null : [parseInt(id, 10), "", "", "", "", "", "", 0, length];
+}
+
+function vxrSplitFiles()
+{
+    if (vxrSplitList === null) {
+        vxrSplitList = [];
+        for (var key in vxrSplitRecords) {
+            if (vxrSplitRecords.hasOwnProperty(key))
+                vxrSplitList[vxrSplitList.length] = vxrSplitRecords[key];
+        }
+        vxrSplitList.sort(vxrById);
+    }
+    return vxrSplitList;
+}
+
+// The folder of webdata.js, where the other files are.
+function vxrSplitBase()
+{
+    var scripts = document.getElementsByTagName("script");
+    for (var i = 0; i < scripts.length; i++) {
+        var found = /^(.*[\/\\])?webdata\.js(?:[?#].*)?$/.exec(scripts[i].src || "");
+        if (found)
+            return found[1] || "";
+    }
+    return "";
+}
+
+// Loads the named files ("w3", "p12") by script elements, which work from
+// disk as over HTTP; done(ok) follows when all have loaded or failed.
+function vxrSplitLoad(names, done)
+{
+    var left = names.length;
+    var ok = true;
+    if (left == 0) {
+        done(true);
+        return;
+    }
+    var base = vxrSplitBase();
+    var parent = document.getElementsByTagName("head")[0] || document.documentElement;
+    var ended = function (event) {
+        if (event && event.type == "error")
+            ok = false;
+        left--;
+        if (left == 0)
+            done(ok);
+    };
+    for (var i = 0; i < names.length; i++) {
+        var script = document.createElement("script");
+        script.onload = ended;
+        script.onerror = ended;
+        script.src = base + "webdata-" + names[i] + ".js";
+        parent.appendChild(script);
+    }
+}
+
+// Loads what a search of the query needs for the given result page: the
+// files of its words (or, for a search of one field, every record without its
+// text), then the records of the pages shown. Ranking needs only the lengths
+// the word files carry, unless the case or the phrase must be checked in the
+// texts: then the records of every page found are loaded.
+function vxrSplitPrepare(query, page, s, done)
+{
+    var q = vxrParseQuery(query, s);
+    var field = s.field >= 1 && s.field <= 4;
+    var names = [];
+    var seen = {};
+    var i;
+    if (field) {
+        for (i = 0; i < VxrSplit.starts.length; i++) {
+            if (!vxrSplitChunks["t" + i] && !vxrSplitChunks["p" + i])
+                names[names.length] = "t" + i;
+        }
+    } else {
+        for (i = 0; i < q.keys.length; i++) {
+            var shard = vxrShardOf(q.keys[i]);
+            if (shard >= 0 && !vxrSplitShards["s" + shard] && !seen["w" + shard]) {
+                seen["w" + shard] = true;
+                names[names.length] = "w" + shard;
+            }
+        }
+    }
+    vxrSplitLoad(names, function (ok) {
+        if (!ok) {
+            done(false);
+            return;
+        }
+        var hits = vxrSearch(query, s).hits;
+        var from = 0;
+        var to = hits.length;
+        if (field || !(s.caseSensitive || s.matching == 2)) {
+            var pages = Math.max(1, Math.ceil(hits.length / s.perPage));
+            var shown = page >= 1 ? Math.min(page, pages) : 1;
+            from = (shown - 1) * s.perPage;
+            to = Math.min(hits.length, from + s.perPage);
+        }
+        var chunks = [];
+        for (var h = from; h < to; h++) {
+            var chunk = vxrChunkOf(hits[h].record[0]);
+            if (!vxrSplitChunks["p" + chunk] && !seen["p" + chunk]) {
+                seen["p" + chunk] = true;
+                chunks[chunks.length] = "p" + chunk;
+            }
+        }
+        vxrSplitLoad(chunks, done);
+    });
+}
+
+// ---------------------------------------------------------------------------
 // Host: the browser.
 
 // A parameter of an address or of its query part.
@@ -1002,7 +1222,7 @@ function vxrQueryField(form)
     return null;
 }
 
-var vxrPage = { form: null, field: null, box: null, status: null, settings: null, baseTitle: "" };
+var vxrPage = { form: null, field: null, box: null, status: null, settings: null, baseTitle: "", serial: 0 };
 
 // The address of the page the form is on, without its query.
 function vxrHere()
@@ -1018,7 +1238,32 @@ function vxrResultPageUrl(form)
     return (slash >= 0 ? action.substring(0, slash + 1) : "") + "result.html";
 }
 
-function vxrShow(query, page, announce)
+// Shows the results, then calls shown when given; with split data, once the
+// files the search needs have loaded, and only those of the latest search.
+function vxrShow(query, page, announce, shown)
+{
+    var serial = ++vxrPage.serial;
+    if (!vxrIsSplit()) {
+        vxrShowNow(query, page, announce);
+        if (shown)
+            shown();
+        return;
+    }
+    vxrSplitPrepare(query, page, vxrPage.settings, function (ok) {
+        if (serial != vxrPage.serial)
+            return;
+        if (ok) {
+            vxrShowNow(query, page, announce);
+            if (shown)
+                shown();
+            return;
+        }
+        vxrPage.box.innerHTML = '<p class="vxr-error" role="alert">The search index cannot be loaded.</p>';
+        vxrPage.status.innerHTML = "";
+    });
+}
+
+function vxrShowNow(query, page, announce)
 {
     var s = vxrPage.settings;
     var newWindow = vxrParameter(window.location.search, "w") == "1";
@@ -1034,7 +1279,6 @@ function vxrShow(query, page, announce)
     if (vxrPage.field && vxrPage.field.value != query)
         vxrPage.field.value = query;
     document.title = query + " - " + vxrPage.baseTitle;
-    return result;
 }
 
 function vxrRemember(query, page)
@@ -1112,15 +1356,16 @@ function vxrOnClick(event)
     if (!query && vxrPage.field)
         query = vxrPage.field.value;
     vxrStop(event);
-    vxrShow(query, page, false);
+    vxrShow(query, page, false, function () {
+        var heading = vxrPage.box.getElementsByTagName("p")[0];
+        if (heading) {
+            heading.setAttribute("tabindex", "-1");
+            heading.focus();
+        }
+        if (vxrPage.box.scrollIntoView)
+            vxrPage.box.scrollIntoView(true);
+    });
     vxrRemember(query, page);
-    var heading = vxrPage.box.getElementsByTagName("p")[0];
-    if (heading) {
-        heading.setAttribute("tabindex", "-1");
-        heading.focus();
-    }
-    if (vxrPage.box.scrollIntoView)
-        vxrPage.box.scrollIntoView(true);
 }
 
 // "New Search": back to the search field. A result frame asks the page
@@ -1128,6 +1373,7 @@ function vxrOnClick(event)
 // origin (frames opened from disk).
 function vxrNewSearch()
 {
+    vxrPage.serial++; // a search still loading its data is shown no more
     var field = vxrPage.field;
     if (field) {
         field.value = "";

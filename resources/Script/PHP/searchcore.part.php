@@ -193,6 +193,8 @@ function vxr_postings($key)
     static $cache = array();
     if (isset($cache[$key]))
         return $cache[$key];
+    if (vxr_is_split())
+        return $cache[$key] = vxr_split_postings($key);
     $list = isset($GLOBALS['arrHitInfo']) && is_array($GLOBALS['arrHitInfo']) ? $GLOBALS['arrHitInfo'] : array();
     $low = 0;
     $high = count($list) - 1;
@@ -225,6 +227,8 @@ function vxr_postings($key)
 
 function vxr_files()
 {
+    if (vxr_is_split())
+        return vxr_split_files();
     return isset($GLOBALS['arrFiles']) && is_array($GLOBALS['arrFiles']) ? $GLOBALS['arrFiles'] : array();
 }
 
@@ -236,6 +240,8 @@ function vxr_total_files()
 //The page record of a FileID: the records stand in FileID order.
 function vxr_file_by_id($id)
 {
+    if (vxr_is_split())
+        return vxr_split_record($id);
     $files = vxr_files();
     $low = 0;
     $high = count($files) - 1;
@@ -255,6 +261,9 @@ function vxr_file_by_id($id)
 //The page's length in words for the score; a page without text is measured by its size.
 function vxr_page_length($record)
 {
+    //The build's figure, where the record has one.
+    if (count($record) > 8)
+        return $record[8] / 6 + 1;
     $text = strlen($record[6]) > 0 ? strlen($record[6]) : $record[7] * 1024 / 4;
     return ($text + 4 * (strlen($record[3]) + strlen($record[4]) + strlen($record[5]))) / 6 + 1;
 }
@@ -771,6 +780,149 @@ function vxr_render_results($query, $page, $s)
     return array('html' => $out, 'count' => count($hits));
 }
 
+//The split data. webdata.php holds $VxrSplit (the number of word files and the FileID each
+//file of pages starts with) and the figures of the whole site; "webdata-wN.php" returns the
+//words whose hash is N ("word,FileID,Count,Length,..."), "webdata-pN.php" page records and
+//"webdata-tN.php" the same records without their texts. A search reads only what it needs.
+
+function vxr_is_split()
+{
+    return isset($GLOBALS['VxrSplit']) && is_array($GLOBALS['VxrSplit']);
+}
+
+//The word file of a key: a hash of its bytes, the sum the build makes.
+function vxr_shard_of($key)
+{
+    $hash = 0;
+    $n = strlen($key);
+    for ($i = 0; $i < $n; $i++)
+        $hash = ($hash * 31 + ord($key[$i])) % 1000003;
+    return $hash % max(1, (int)$GLOBALS['VxrSplit']['shards']);
+}
+
+//The file of pages that holds a FileID: the last one starting at or before it.
+function vxr_chunk_of($id)
+{
+    $starts = $GLOBALS['VxrSplit']['starts'];
+    $low = 0;
+    $high = count($starts) - 1;
+    while ($low < $high) {
+        $mid = ($low + $high + 1) >> 1;
+        if ($starts[$mid] <= $id)
+            $low = $mid;
+        else
+            $high = $mid - 1;
+    }
+    return $low;
+}
+
+//The array one file of the split data returns; the names are made here from numbers only.
+function vxr_split_file($kind, $number)
+{
+    $data = @include dirname(__FILE__) . '/webdata-' . $kind . (int)$number . '.php';
+    if (!is_array($data)) {
+        $GLOBALS['VxrSplitFailed'] = true;
+        return array();
+    }
+    return $data;
+}
+
+function vxr_split_postings($key)
+{
+    $entry = isset($GLOBALS['VxrSplitWords'][$key]) ? $GLOBALS['VxrSplitWords'][$key] : null;
+    $pages = array();
+    if ($entry !== null) {
+        $parts = explode(',', $entry);
+        $n = count($parts);
+        for ($p = 1; $p + 2 < $n; $p += 3) {
+            $id = (int)$parts[$p];
+            $pages[$id] = (isset($pages[$id]) ? $pages[$id] : 0) + (int)$parts[$p + 1];
+            $GLOBALS['VxrSplitLengths'][$id] = (int)$parts[$p + 2];
+        }
+    }
+    return $pages;
+}
+
+//The record of a FileID; a page whose record is not read stands for itself with its length
+//alone, which is all ranking needs of it.
+function vxr_split_record($id)
+{
+    if (isset($GLOBALS['VxrSplitRecords'][$id]))
+        return $GLOBALS['VxrSplitRecords'][$id];
+    if (!isset($GLOBALS['VxrSplitLengths'][$id]))
+        return null;
+    return array((int)$id, '', '', '', '', '', '', 0, $GLOBALS['VxrSplitLengths'][$id]);
+}
+
+function vxr_split_files()
+{
+    $records = isset($GLOBALS['VxrSplitRecords']) ? $GLOBALS['VxrSplitRecords'] : array();
+    ksort($records, SORT_NUMERIC);
+    return array_values($records);
+}
+
+//Keeps the records of the wanted pages (all when $wanted is null) from files of kind p or t.
+function vxr_split_read_records($kind, $chunks, $wanted)
+{
+    foreach (array_keys($chunks) as $chunk) {
+        foreach (vxr_split_file($kind, $chunk) as $record) {
+            $id = (int)$record[0];
+            if ($wanted !== null && !isset($wanted[$id]))
+                continue;
+            if ($kind == 'p' || !isset($GLOBALS['VxrSplitRecords'][$id]))
+                $GLOBALS['VxrSplitRecords'][$id] = $record;
+            $GLOBALS['VxrSplitLengths'][$id] = (int)$record[8];
+        }
+    }
+}
+
+//Reads what a search of the query needs for the result page: the entries of its words (or,
+//for a search of one field, every record without its text), then the records of the pages
+//shown. Ranking needs only the lengths the word files carry, unless the case or the phrase
+//must be checked in the texts: then the records of every page found are read.
+function vxr_split_load($query, $page, $s)
+{
+    $GLOBALS['VxrSplitWords'] = array();
+    $GLOBALS['VxrSplitLengths'] = array();
+    $GLOBALS['VxrSplitRecords'] = array();
+    $q = vxr_parse_query($query, $s);
+    $field = $s['field'] >= 1 && $s['field'] <= 4;
+    if ($field) {
+        vxr_split_read_records('t', $GLOBALS['VxrSplit']['starts'], null);
+    } else {
+        $shards = array();
+        foreach ($q['keys'] as $key)
+            $shards[vxr_shard_of($key)][] = $key;
+        foreach ($shards as $shard => $keys) {
+            $wanted = array_flip($keys);
+            foreach (vxr_split_file('w', $shard) as $entry) {
+                $comma = strpos($entry, ',');
+                $word = $comma === false ? $entry : substr($entry, 0, $comma);
+                if (isset($wanted[$word]))
+                    $GLOBALS['VxrSplitWords'][$word] = $entry;
+            }
+        }
+    }
+    $found = vxr_search($query, $s);
+    $hits = $found['hits'];
+    $from = 0;
+    $to = count($hits);
+    if ($field || !($s['caseSensitive'] || $s['matching'] == 2)) {
+        $pages = max(1, (int)ceil(count($hits) / $s['perPage']));
+        $shown = $page >= 1 ? min($page, $pages) : 1;
+        $from = ($shown - 1) * $s['perPage'];
+        $to = min(count($hits), $from + $s['perPage']);
+    }
+    $wanted = array();
+    $chunks = array();
+    for ($h = $from; $h < $to; $h++) {
+        $id = (int)$hits[$h]['record'][0];
+        $wanted[$id] = true;
+        $chunks[vxr_chunk_of($id)] = true;
+    }
+    vxr_split_read_records('p', $chunks, $wanted);
+}
+
 function vxr_request_value($name)
 {
     return isset($_GET[$name]) && is_string($_GET[$name]) ? $_GET[$name] : '';
@@ -785,6 +937,12 @@ function vxr_run()
     $s = vxr_settings();
     if (function_exists('vxr_load_data'))
         vxr_load_data($query, $s);
+    elseif (vxr_is_split())
+        vxr_split_load($query, (int)vxr_request_value('p'), $s);
+    if (!empty($GLOBALS['VxrSplitFailed'])) {
+        echo '<p class="vxr-error" role="alert">The search index cannot be loaded.</p>';
+        return;
+    }
     $result = vxr_render_results($query, (int)vxr_request_value('p'), $s);
     echo '<div class="vxr-results" id="vxrResults" role="region" aria-label="' . vxr_escape_html($s['yourSearch']) . '">'
         . $result['html'] . '</div>';
