@@ -9,8 +9,9 @@
 # the test suite replays, is then made anew as the smallest set of inputs that
 # reach all the code the run reached. An input that crashes a target is kept in
 # tests/fuzz/crashes/; once the fault is mended it moves to
-# tests/fuzz/regressions/TARGET, which the suite replays too. Needs clang
-# (Debian's clang package).
+# tests/fuzz/regressions/TARGET, which the suite replays too. An input that takes
+# more than FUZZ_TIMEOUT seconds (default 10) counts as a hang; on a busy machine
+# give it more. Needs clang (Debian's clang package).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -36,7 +37,7 @@ for target in $targets; do
     work=$build/work/$target
     mkdir -p "$kept" "$work"
     echo "fuzz: $target for $seconds s"
-    if ! "$build/tests/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! "$build/tests/$target" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$root/tests/fuzz/crashes/$target-" "$work" "$kept" \
         >"$build/$target.log" 2>&1; then
         echo "fuzz: $target found a fault, see $build/$target.log and tests/fuzz/crashes/"

@@ -392,7 +392,7 @@ bool RobotsDisallowList::add(const QByteArray &url)
         return false;
     m_listed.insert(url);
     m_entries.append(url);
-    m_patterns.append(WildcardPattern(url));
+    m_patterns.append(WildcardPattern(url, WildcardSyntax::Plain));
     return true;
 }
 

@@ -49,17 +49,33 @@ QString bytesToUnits(QByteArrayView bytes)
     return out;
 }
 
-QString wildcardToRegex(QByteArrayView pattern)
+// Backtracking steps a match may take before it counts as no match: a pattern
+// such as "*a*a*a*a*b" against a long address would otherwise take seconds on
+// every link of a crawl.
+constexpr char kMatchLimit[] = "(*LIMIT_MATCH=200000)";
+
+QString wildcardToRegex(QByteArrayView pattern, WildcardSyntax syntax)
 {
-    QString re = QStringLiteral("^");
-    re.reserve(pattern.size() * 2 + 1);
-    for (char c : pattern) {
+    QString re = QLatin1String(kMatchLimit) + QStringLiteral("^");
+    re.reserve(pattern.size() * 2 + re.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        const char before = i > 0 ? pattern[i - 1] : 0;
+        // In a plain pattern only a last "$" has a meaning: the end of the address.
+        if (syntax == WildcardSyntax::Plain && QByteArrayView("^$|+()[]{}").contains(c)
+            && !(c == '$' && i + 1 == pattern.size())) {
+            re += QLatin1Char('\\');
+            re += QLatin1Char(c);
+            continue;
+        }
         switch (c) {
         case '.':
             re += QLatin1String("\\.");
             break;
         case '*':
-            re += QLatin1String(".*");
+            // A run of stars is one: ".*.*" only multiplies the ways to fail.
+            if (before != '*')
+                re += QLatin1String(".*");
             break;
         case '?':
             re += QLatin1Char('.');
@@ -96,13 +112,13 @@ qsizetype findParentSegment(QByteArrayView url)
 
 } // namespace
 
-WildcardPattern::WildcardPattern(QByteArray pattern)
+WildcardPattern::WildcardPattern(QByteArray pattern, WildcardSyntax syntax)
     : m_pattern(std::move(pattern))
     , m_folded(foldForPrefix(m_pattern))
     , m_hasWildcard(m_pattern.contains('*') || m_pattern.contains('?'))
 {
     if (m_hasWildcard) {
-        m_regex = QRegularExpression(wildcardToRegex(m_pattern),
+        m_regex = QRegularExpression(wildcardToRegex(m_pattern, syntax),
             QRegularExpression::CaseInsensitiveOption
                 | QRegularExpression::DotMatchesEverythingOption);
         // Compile now: matching is then read-only and the pattern is compiled once.

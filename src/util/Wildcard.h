@@ -16,13 +16,19 @@ namespace vexora {
 // Matching ignores ASCII letter case and treats "/" and "\" as the same
 // separator, so patterns written for Windows paths still apply here. Every test
 // is a prefix test: the pattern must match at the start of the text, anything
-// may follow. A pattern that is not a valid regular expression matches nothing.
+// may follow. A pattern that is not a valid regular expression matches nothing,
+// and so does a text that would take a match too many steps to decide.
+
+// The user's patterns keep the meaning of regular-expression characters; the
+// rules of a site's robots.txt are plain: only "*" and "?" are wildcards, so
+// nothing a site writes can form an expression.
+enum class WildcardSyntax { Expression, Plain };
 
 // One pattern prepared once, for lists that are tried against every file or link.
 class WildcardPattern
 {
 public:
-    explicit WildcardPattern(QByteArray pattern);
+    explicit WildcardPattern(QByteArray pattern, WildcardSyntax syntax = WildcardSyntax::Expression);
 
     bool matches(QByteArrayView text) const;
 

@@ -545,6 +545,14 @@ TEST_F(CrawlRulesRobots, ListGrowsAcrossSitesAndMatchesAsWildcards)
     EXPECT_FALSE(list.matches("http://one.test/public/a.html"));
     EXPECT_TRUE(list.matches("http://two.test/anything"));
     EXPECT_TRUE(IsUrlOnList("http://one.test/private/x", list.entries()));
+
+    // A site's rules are plain wildcards: "+" and "(" are characters of its paths.
+    ASSERT_TRUE(ReadRobotsTxt("http://three.test/", settings,
+        serve("User-agent: *\nDisallow: /c++/*(old)\nDisallow: /*.pdf$\n")));
+    EXPECT_TRUE(list.matches("http://three.test/c++/notes(old).html"));
+    EXPECT_FALSE(list.matches("http://three.test/cc/notesold.html"));
+    EXPECT_TRUE(list.matches("http://three.test/a/b.pdf"));
+    EXPECT_FALSE(list.matches("http://three.test/a/b.pdf.html"));
 }
 
 TEST_F(CrawlRulesRobots, NothingIsReadWhenRobotsAreIgnoredOrMissing)

@@ -93,6 +93,42 @@ TEST(WildcardMatch, ReportsPatternsThatDoNotCompile)
     EXPECT_TRUE(WildcardPattern("(a|x)*").isValid());
 }
 
+TEST(WildcardMatch, PlainPatternsGiveExpressionCharactersNoMeaning)
+{
+    const struct
+    {
+        const char *text, *pattern;
+        bool expression, plain;
+    } cases[] = {
+        { "/a+b/x.html", "/a+b*", false, true },
+        { "/aab/x.html", "/a+b*", true, false },
+        { "/x(1)/y", "/x(1)*", false, true },
+        { "/one|two", "/one|*", true, true },
+        { "/two", "/one|*", true, false },
+        // A last "$" ends the address, as in robots.txt.
+        { "/docs/a.pdf", "/*.pdf$", true, true },
+        { "/docs/a.pdf?x=1", "/*.pdf$", false, false },
+        { "/a$b/c", "/a$b*", false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "text «" << c.text << "» pattern «" << c.pattern << "»");
+        EXPECT_EQ(WildcardPattern(c.pattern).matches(c.text), c.expression);
+        EXPECT_EQ(WildcardPattern(c.pattern, WildcardSyntax::Plain).matches(c.text), c.plain);
+    }
+}
+
+TEST(WildcardMatch, APatternThatWouldBacktrackForLongEndsAsNoMatch)
+{
+    // Many stars against a long address that fails at its end: each star multiplies
+    // the ways to try, which once took most of a second per address.
+    const QByteArray text = "/" + QByteArray(3000, 'a') + "!";
+    for (const WildcardSyntax syntax : { WildcardSyntax::Expression, WildcardSyntax::Plain }) {
+        EXPECT_FALSE(WildcardPattern("/*a*a*a*a*a*a*a*b", syntax).matches(text));
+        EXPECT_FALSE(WildcardPattern("/******a?b", syntax).matches(text));
+        EXPECT_TRUE(WildcardPattern("/******a*!", syntax).matches(text));
+    }
+}
+
 TEST(WildcardLists, TryEveryPatternInTurn)
 {
     const QList<QByteArray> list { "", "*(", "*.pdf", "/private" };
