@@ -140,6 +140,9 @@ CInsertSearchBoxDlg::CInsertSearchBoxDlg(
     m_pageTabs->setObjectName(QStringLiteral("PageTabs"));
     m_pageEdit = codeBox(this, "PageCode");
     m_pageEdit->setReadOnly(true);
+    m_pageEdit->setPlaceholderText(
+        app.Translate("Press \"Open\" to choose the web pages to put the search box into")
+        + QLatin1Char('.'));
     m_pagePreview = new PagePreview(this);
     m_pagePreview->setObjectName(QStringLiteral("PagePreview"));
     m_pageTabs->addTab(m_pageEdit, app.Translate("HTML", kTitleBuffer));
