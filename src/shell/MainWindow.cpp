@@ -7,11 +7,13 @@
 #include "app/VexoraApp.h"
 #include "shell/GlobalSettingsDialog.h"
 #include "shell/IndexFilesBar.h"
+#include "shell/InsertSearchBoxDialog.h"
 #include "shell/LanguageManageDialog.h"
 #include "shell/OutputInfoBar.h"
 #include "shell/OptionPages.h"
 #include "shell/OptionsView.h"
 #include "shell/ScheduleDialog.h"
+#include "shell/ScriptPage.h"
 #include "shell/ShellIcons.h"
 #include "shell/TransferBar.h"
 
@@ -141,6 +143,7 @@ void MainWindow::createMenus()
             ->setShortcut(Qt::Key_F8);
     addCommand(build, "actionRun", "&Run Search Engine", false, &MainWindow::runSearchEngine)
             ->setShortcut(Qt::Key_F9);
+    addCommand(build, "actionInsertSearchBox", "I&nsert Search Box", true, &MainWindow::insertSearchBox);
     addCommand(build, "actionUpload", "&Upload Search Engine", true, &MainWindow::uploadSearchEngine);
     build->addSeparator();
     addCommand(build, "actionSchedule", "S&chedule Automatic Indexing", true, &MainWindow::scheduleAutomaticIndexing);
@@ -487,6 +490,18 @@ void MainWindow::buildSearchEngine()
 void MainWindow::runSearchEngine()
 {
     RunSearchEngine(m_app);
+}
+
+void MainWindow::insertSearchBox()
+{
+    // The script as the script page shows it, saved or not.
+    ProjectOptions shown = m_app.options();
+    if (m_app.ProjectOpen())
+        for (OptionPage *page : m_view->pages())
+            if (auto *script = qobject_cast<ScriptPage *>(page))
+                script->apply(shown);
+    CInsertSearchBoxDlg dialog(m_app, shown.ScriptType, shown.UseDatabaseSearch != 0, m_app.ProjectOpen(), this);
+    dialog.exec();
 }
 
 void MainWindow::uploadSearchEngine()

@@ -76,6 +76,7 @@ private:
     void stopIndexing();
     void buildSearchEngine();
     void runSearchEngine();
+    void insertSearchBox();
     void uploadSearchEngine();
     void scheduleAutomaticIndexing();
     void toggleStatusBar();
