@@ -64,6 +64,15 @@ QString languageFileForLangId(quint16 langId)
         return QStringLiteral("Russian.ini");
     case 0x2C0A:
         return QStringLiteral("Spanish(Argentina).ini");
+    // Languages whose files are shipped besides those above.
+    case 0x040A:
+    case 0x080A:
+    case 0x0C0A:
+        return QStringLiteral("Spanish.ini");
+    case 0x040C:
+        return QStringLiteral("French.ini");
+    case 0x0411:
+        return QStringLiteral("Japanese.ini");
     case 0x041D:
     case 0x081D:
         return QStringLiteral("Svenska.ini");
@@ -101,10 +110,14 @@ GlobalSettings LoadGlobalSettings(const ProgramFolders &folders, const SystemLoc
                                  QStringLiteral("http://localhost/mysearch/search.php"));
     s.RunSearchURLFrame = readText(profile, kCustomize, "RunSearchURLFrame",
                                    QStringLiteral("http://localhost/mysearch/framesearch.html"));
-    // A country the table does not name gets its language's file (de_AT: German).
+    // A country the table does not name gets its language's file (de_AT: German),
+    // and so does one whose own file is not there while the language's is (es_AR).
     QString languageFile = languageFileForLangId(locale.langId);
-    if (languageFile.isEmpty())
-        languageFile = languageFileForLangId(locale.languageLangId);
+    const QString general = languageFileForLangId(locale.languageLangId);
+    if (languageFile.isEmpty()
+        || (!fs::exists(folders.languageFolder + QLatin1Char('/') + languageFile)
+            && fs::exists(folders.languageFolder + QLatin1Char('/') + general)))
+        languageFile = general;
     const QString defaultLanguage = folders.languageFolder + QLatin1Char('/') + languageFile;
     s.LangFilePath = readText(profile, kCustomize, "LangFilePath", defaultLanguage);
     s.ProtectPassphrase = profile.readString(kCustomize, "ProtectPassphrase", kDefaultPassphrase);

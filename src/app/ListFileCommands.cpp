@@ -4,6 +4,7 @@
 #include "app/VexoraApp.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace vexora {
 
@@ -23,6 +24,9 @@ FileDialogRequest listFileRequest(const VexoraApp &app, const char *captionKey, 
 
 QString plainCaption(QString text)
 {
+    // "Open(&O)", as Chinese and Japanese mark an access key, loses the whole mark.
+    static const QRegularExpression markedKey(QStringLiteral("\\s*[(\uFF08]&[^&][)\uFF09]"));
+    text.remove(markedKey);
     text.remove(QLatin1Char('&'));
     while (text.endsWith(QLatin1Char('.')))
         text.chop(1);

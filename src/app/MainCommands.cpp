@@ -1,6 +1,7 @@
 #include "app/MainCommands.h"
 
 #include "app/Dialogs.h"
+#include "app/ListFileCommands.h"
 #include "app/UploadController.h"
 #include "app/VexoraApp.h"
 #include "generator/PageSearch.h"
@@ -119,7 +120,7 @@ void CreatePageSearchEngineCommand(VexoraApp &app)
         return;
     }
     FileDialogRequest request;
-    request.title = app.Translate("&Create Page Search Engine", kTitleBuffer).remove(QLatin1Char('&'));
+    request.title = plainCaption(app.Translate("&Create Page Search Engine", kTitleBuffer));
     request.filter = QStringLiteral(
             "Possible HTML Files (*.htm;*.html;*.shtm;*.shtml;*.asp;*.aspx;*.php;*.php2;*.php3) "
             "(*.htm *.html *.shtm *.shtml *.asp *.aspx *.php *.php2 *.php3 *.stm *.cfm *.cfml "

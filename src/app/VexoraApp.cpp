@@ -120,8 +120,14 @@ bool VexoraApp::SwitchLanguage(int position)
     return true;
 }
 
+void VexoraApp::refreshLanguageMenu()
+{
+    m_languageMenu.build(m_folders.languageFolder, m_settings.LangFilePath);
+}
+
 bool VexoraApp::SwitchLanguageByName(const QString &name)
 {
+    refreshLanguageMenu();
     const std::optional<int> position = m_languageMenu.positionOfName(name);
     return position && SwitchLanguage(*position);
 }

@@ -84,12 +84,17 @@ public:
     void retitle();
     // Switches the interface language file ("" for English).
     void setLanguageFile(const QString &path);
-    // The Language sub-menu, built from the language folder at start-up.
+    // The Language sub-menu, built from the language folder at start-up and
+    // again by refreshLanguageMenu.
     const LanguageMenu &languageMenu() const { return m_languageMenu; }
+    // Reads the language folder again (after files were added, renamed or
+    // deleted) with the current language checked.
+    void refreshLanguageMenu();
     // Switches to the language at this menu position; false (nothing changes) for
     // a position that is not an item.
     bool SwitchLanguage(int position);
-    // Switches to the menu item of this exact name; false when there is none.
+    // Switches to the language of this exact name, as the folder now holds it;
+    // false when there is none.
     bool SwitchLanguageByName(const QString &name);
 
     void setIndexing(IndexingService *indexing) { m_indexing = indexing; }

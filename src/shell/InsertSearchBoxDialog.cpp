@@ -1,6 +1,7 @@
 #include "shell/InsertSearchBoxDialog.h"
 
 #include "app/Dialogs.h"
+#include "app/ListFileCommands.h"
 #include "app/VexoraApp.h"
 #include "shell/PagePreview.h"
 
@@ -200,7 +201,7 @@ CInsertSearchBoxDlg::CInsertSearchBoxDlg(
     connect(m_pages, &QComboBox::activated, this, &CInsertSearchBoxDlg::selectPage);
     connect(open, &QPushButton::clicked, this, [this] {
         FileDialogRequest request;
-        request.title = m_app.Translate("&Open", kTitleBuffer).remove(QLatin1Char('&'));
+        request.title = plainCaption(m_app.Translate("&Open", kTitleBuffer));
         request.filter = QStringLiteral(
             "Possible HTML Files (*.htm;*.html;*.shtm;*.shtml;*.asp;*.aspx;*.php;*.php2;*.php3) "
             "(*.htm *.html *.shtm *.shtml *.asp *.aspx *.php *.php2 *.php3 *.stm *.cfm *.cfml "

@@ -53,6 +53,8 @@ MainWindow::MainWindow(VexoraApp &app, IndexingController &indexing, QWidget *pa
     connect(&app, &VexoraApp::languageChanged, this, [this] {
         TranslateMenus();
         m_view->retranslate();
+        // A switch made elsewhere (Language Manage) checks its item here too.
+        checkCurrentLanguage();
     });
     connect(&app.projects(), &ProjectManager::projectListChanged, this, &MainWindow::refreshProjects);
     connect(&app.projects(), &ProjectManager::projectOpened, this, [this](const QString &name) {
@@ -343,13 +345,27 @@ void MainWindow::rebuildLanguageMenu()
         action->setChecked(position == languages.checkedPosition());
         m_languageGroup->addAction(action);
         connect(action, &QAction::triggered, this, [this, position] {
-            m_app.SwitchLanguage(position);
-            const QList<QAction *> actions = m_languageGroup->actions();
-            const int checked = m_app.languageMenu().checkedPosition();
-            if (checked >= 0 && checked < actions.size())
-                actions[checked]->setChecked(true);
+            if (!m_app.SwitchLanguage(position))
+                checkCurrentLanguage();
         });
     }
+}
+
+void MainWindow::checkCurrentLanguage()
+{
+    const QList<QAction *> actions = m_languageGroup->actions();
+    QStringList shown;
+    for (const QAction *action : actions)
+        shown << action->text();
+    // The folder was read again meanwhile (Language Manage): the items follow it.
+    // Never so while an item's own trigger runs, as that reads no folder.
+    if (shown != m_app.languageMenu().items()) {
+        rebuildLanguageMenu();
+        return;
+    }
+    const int checked = m_app.languageMenu().checkedPosition();
+    if (checked >= 0 && checked < actions.size())
+        actions[checked]->setChecked(true);
 }
 
 void MainWindow::refreshProjects()
@@ -527,6 +543,9 @@ void MainWindow::languageManage()
 {
     LanguageManageDialog dialog(m_app, this);
     dialog.exec();
+    // Languages added, renamed or deleted there are items of the menu now.
+    m_app.refreshLanguageMenu();
+    rebuildLanguageMenu();
 }
 
 void MainWindow::createPageSearchEngine()

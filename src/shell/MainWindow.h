@@ -59,6 +59,7 @@ private:
     void restoreBarState();
     void refreshProjects();
     void rebuildLanguageMenu();
+    void checkCurrentLanguage();
     void updateCommands();
     void refreshTitle();
 

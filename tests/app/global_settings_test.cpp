@@ -78,12 +78,19 @@ TEST(GlobalSettings, LanguageFileFromTheLocale)
     } cases[] = {{"sv_SE.UTF-8", "Svenska.ini"}, {"sv_FI.UTF-8", "Svenska.ini"},
                  {"de_AT.UTF-8", "German.ini"},  {"zh_TW.UTF-8", "Chinese(Traditional).ini"},
                  {"zh_CN.GB2312", "Chinese(Simple).ini"}, {"es_AR.UTF-8", "Spanish(Argentina).ini"},
-                 {"es_ES.UTF-8", ""},            {"en_GB.UTF-8", ""}, {"C", ""}, {"ar_EG", "Arabic.ini"},
-                 {"zh_SG.UTF-8", "Chinese(Simple).ini"}};
+                 {"es_ES.UTF-8", "Spanish.ini"}, {"en_GB.UTF-8", ""}, {"C", ""}, {"ar_EG", "Arabic.ini"},
+                 {"zh_SG.UTF-8", "Chinese(Simple).ini"}, {"fr_CA.UTF-8", "French.ini"},
+                 {"ja_JP.UTF-8", "Japanese.ini"}};
     for (const auto &c : cases) {
         Settings s;
         EXPECT_EQ(s.load(c.locale).LangFilePath, s.folders.languageFolder + "/" + c.file) << c.locale;
     }
+    // A country's own file that is not there gives way to the language's.
+    Settings s;
+    writeFile(s.folders.languageFolder + "/Spanish.ini", "[String]\n");
+    EXPECT_EQ(s.load("es_AR.UTF-8").LangFilePath, s.folders.languageFolder + "/Spanish.ini");
+    writeFile(s.folders.languageFolder + "/Spanish(Argentina).ini", "[String]\n");
+    EXPECT_EQ(s.load("es_AR.UTF-8").LangFilePath, s.folders.languageFolder + "/Spanish(Argentina).ini");
 }
 
 TEST(GlobalSettings, OldChineseLanguageFilesAreRenamed)

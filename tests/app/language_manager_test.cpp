@@ -34,6 +34,7 @@ protected:
         writeFile(
             file("Testish"), "[String]\nVexora Professional=Vexoratest\n&Project=Pr&oject-t\n");
         f.app->initialize();
+        f.keepShippedLanguages({ QStringLiteral("Svenska.ini") });
     }
 
     QString file(const QString &name) const
@@ -407,12 +408,13 @@ TEST_F(Languages, ApplySwitchesToTheTopmostSelectedLanguage)
     EXPECT_TRUE(titles.constLast().at(0).toString().endsWith(
         QStringLiteral(" - Vexoratest ") + kProgramVersion));
 
-    // A language added now has no menu item before the next start: nothing changes.
+    // A language added now is applied at once and becomes an item of the menu.
     f.dialogs.inputs = { QStringLiteral("Eesti") };
     m.Add();
     select(m, { "Eesti" });
     EXPECT_TRUE(m.Apply());
-    EXPECT_EQ(f.app->settings().LangFilePath, file("Testish"));
+    EXPECT_EQ(f.app->settings().LangFilePath, file("Eesti"));
+    EXPECT_TRUE(f.app->languageMenu().items().contains("Eesti"));
 
     select(m, { "English" });
     EXPECT_TRUE(m.Apply());

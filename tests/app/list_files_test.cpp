@@ -1,3 +1,4 @@
+#include "app/ListFileCommands.h"
 #include "app/ListFiles.h"
 #include "support/FileLimits.h"
 #include "support/TempHome.h"
@@ -191,4 +192,21 @@ TEST(ListFiles, FailuresReportTheReasonAndChangeNothing)
     EXPECT_FALSE(importNoIndexList(dir.file(QStringLiteral("missing.txt")), entries, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(entries, QByteArrayList { "kept" });
+}
+
+TEST(ListFiles, CaptionsLoseTheirAccessKeysAndDots)
+{
+    const struct
+    {
+        const char *text, *caption;
+    } cases[] = {
+        { "&Import", "Import" },
+        { "Add Wildcard &Item...", "Add Wildcard Item" },
+        { "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\xAE\xE8\xBF\xBD\xE5\x8A\xA0(&A)...",
+            "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\xAE\xE8\xBF\xBD\xE5\x8A\xA0" },
+        { "\xE6\x89\x93\xE5\xBC\x80 (&O)", "\xE6\x89\x93\xE5\xBC\x80" },
+        { "Save (draft)", "Save (draft)" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(plainCaption(QString::fromUtf8(c.text)), QString::fromUtf8(c.caption)) << c.text;
 }

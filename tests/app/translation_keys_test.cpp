@@ -2,8 +2,10 @@
 #include "platform/IniFile.h"
 #include "support/TempHome.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
@@ -395,27 +397,94 @@ TEST(TranslationKeys, EnglishIniIsATemplateWhoseValuesAreItsKeys)
         EXPECT_TRUE(english.hasKey("String", key)) << key;
 }
 
-TEST(TranslationKeys, ShippedTranslationsUseOnlyTemplateKeys)
+// The %1-style places, in any order, and the printf-style ones in order: a
+// translation that drops or adds one shows a raw "%2" or shifts every value.
+std::pair<std::multiset<QByteArray>, QByteArrayList> placeholders(const QByteArray &text)
 {
-    const IniFile english = IniFile::load(languageFile("English.ini"));
-    const QByteArray bytes = test::readFile(languageFile("Svenska.ini"));
-    EXPECT_TRUE(isUtf8(bytes));
-    EXPECT_FALSE(bytes.contains('\r'));
-    const IniFile svenska = IniFile::fromBytes(bytes);
-    const QByteArrayList keys = svenska.keys("String");
-    ASSERT_FALSE(keys.isEmpty());
-    for (const QByteArray &key : keys) {
-        EXPECT_TRUE(english.hasKey("String", key))
-            << "not an interface text: " << key.toStdString();
-        EXPECT_FALSE(svenska.readString("String", key).isEmpty()) << key.toStdString();
+    std::multiset<QByteArray> numbered;
+    QByteArrayList printf;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        const char next = text[i + 1];
+        if (next >= '1' && next <= '9')
+            numbered.insert(text.mid(i, 2));
+        else if (next == 's' || next == 'd' || next == 'u' || next == '%')
+            printf << text.mid(i, 2);
+        if (next == '%')
+            ++i;
     }
+    return { numbered, printf };
+}
 
-    // Switching to the shipped file changes what the menu and the messages say.
+// Ampersands that mark an access key ("&&" is a plain one).
+int accessKeys(const QByteArray &text)
+{
+    int marks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '&')
+            ++i;
+        else
+            ++marks;
+    }
+    return marks;
+}
+
+TEST(TranslationKeys, EveryShippedTranslationCoversTheTemplate)
+{
+    const QByteArrayList englishKeys = IniFile::load(languageFile("English.ini")).keys("String");
+    ASSERT_FALSE(englishKeys.isEmpty());
+    const QStringList shipped = QDir(kSourceDir + QStringLiteral("/resources/language"))
+                                    .entryList({ QStringLiteral("*.ini") }, QDir::Files);
+    for (const char *language : { "German.ini", "French.ini", "Spanish.ini", "Svenska.ini",
+             "Chinese(Simple).ini", "Japanese.ini" })
+        EXPECT_TRUE(shipped.contains(QLatin1String(language))) << language;
+    for (const QString &name : shipped) {
+        if (name == QLatin1String("English.ini"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray bytes = test::readFile(languageFile(name.toUtf8().constData()));
+        EXPECT_TRUE(isUtf8(bytes));
+        EXPECT_FALSE(bytes.contains('\r'));
+        EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+        const IniFile file = IniFile::fromBytes(bytes);
+        const QByteArrayList keys = file.keys("String");
+        EXPECT_EQ(QSet<QByteArray>(keys.begin(), keys.end()),
+            QSet<QByteArray>(englishKeys.begin(), englishKeys.end()))
+            << "keys differ from English.ini";
+        for (const QByteArray &key : keys) {
+            const QByteArray value = file.readString("String", key);
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_FALSE(value.isEmpty());
+            // Longer values are cut where the program reads them.
+            EXPECT_LT(value.size(), kMessageBuffer);
+            EXPECT_EQ(placeholders(value), placeholders(key));
+            EXPECT_EQ(accessKeys(value), accessKeys(key));
+        }
+    }
+}
+
+TEST(TranslationKeys, ShippedTranslationsChangeWhatTheWindowSays)
+{
     Translator translator;
-    translator.setLanguageFile(languageFile("Svenska.ini"));
-    EXPECT_EQ(translator.Translate("&Project", kTitleBuffer), QStringLiteral("&Projekt"));
-    EXPECT_EQ(translator.Translate("&Help", kTitleBuffer), QStringLiteral("&Hjälp"));
-    EXPECT_EQ(translator.Translate("The password is wrong"), QStringLiteral("Lösenordet är fel"));
+    const struct
+    {
+        const char *file, *project, *password;
+    } cases[] = {
+        { "Svenska.ini", "&Projekt", "Lösenordet är fel" },
+        { "German.ini", "&Projekt", nullptr },
+        { "Japanese.ini", "プロジェクト(&P)", nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        translator.setLanguageFile(languageFile(c.file));
+        EXPECT_EQ(translator.Translate("&Project", kTitleBuffer), QString::fromUtf8(c.project));
+        if (c.password) {
+            EXPECT_EQ(translator.Translate("The password is wrong"), QString::fromUtf8(c.password));
+        }
+    }
     translator.setLanguageFile(languageFile("English.ini"));
     EXPECT_EQ(translator.Translate("&Project", kTitleBuffer), "&Project");
 }

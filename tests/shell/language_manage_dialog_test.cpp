@@ -31,6 +31,7 @@ protected:
     {
         writeFile(file("Testish"), kTestish);
         f.app->initialize();
+        f.keepShippedLanguages({ QStringLiteral("Svenska.ini") });
     }
 
     QString file(const QString &name) const

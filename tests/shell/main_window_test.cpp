@@ -140,6 +140,15 @@ TEST_F(MainWindowTest, SwitchesTheLanguageOfMenusBarsAndTitleAtOnce)
     window->findChild<QAction *>("language_English")->trigger();
     EXPECT_EQ(menuTitles().first(), "&Project");
     EXPECT_TRUE(f.app->settings().LangFilePath.isEmpty());
+
+    // A language added and applied in Language Manage is the checked item of the menu.
+    writeFile(f.folders.languageFolder + "/Testish.ini", "[String]\n&Project=Pr&oject-t\n");
+    ASSERT_TRUE(f.app->SwitchLanguageByName("Testish"));
+    auto *testish = window->findChild<QAction *>("language_Testish");
+    ASSERT_NE(testish, nullptr);
+    EXPECT_TRUE(testish->isChecked());
+    EXPECT_FALSE(window->findChild<QAction *>("language_English")->isChecked());
+    EXPECT_EQ(menuTitles().first(), "Pr&oject-t");
 }
 
 TEST_F(MainWindowTest, ProjectCommandsChangeTheListTitleAndFiles)

@@ -1,6 +1,7 @@
 #include "support/AppFixture.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace vexora::test {
 
@@ -28,6 +29,15 @@ void AppFixture::makeProject(const QString &name, const QByteArray &optionsIni) 
     QDir().mkpath(projectsDir() + name);
     if (!optionsIni.isEmpty())
         writeFile(projectsDir() + name + QStringLiteral("/Options.ini"), optionsIni);
+}
+
+void AppFixture::keepShippedLanguages(const QStringList &files) const
+{
+    const QDir shipped(QStringLiteral(VEXORA_TEST_RESOURCES "/language"));
+    for (const QString &name : shipped.entryList({ QStringLiteral("*.ini") }, QDir::Files)) {
+        if (name != QLatin1String("English.ini") && !files.contains(name))
+            QFile::remove(folders.languageFolder + QLatin1Char('/') + name);
+    }
 }
 
 } // namespace vexora::test

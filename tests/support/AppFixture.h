@@ -48,6 +48,10 @@ public:
     QString projectsDir() const { return m_home.file(QStringLiteral("user/Projects/")); }
     // Creates a project folder, optionally with an Options.ini.
     void makeProject(const QString &name, const QByteArray &optionsIni = {}) const;
+    // Removes the shipped translations from the language folder, but English.ini
+    // and those named (file names), so that tests of the language lists do not
+    // change with each language shipped.
+    void keepShippedLanguages(const QStringList &files) const;
     // Recreates the application over the same folders, as a new start would.
     void restart(bool initialize = true);
 
