@@ -68,6 +68,7 @@ public:
     bool StartIndexing(bool reIndexAll) override;
     void StopIndexing() override;
     bool isIndexing() const override { return m_indexingIdle == 0; }
+    bool isBuilding() const override { return m_build.isBuilding(); }
     bool isBusy() const override { return isIndexing() || m_build.isBuilding() || m_build.isUploading(); }
 
     // The converters of PDF and office documents, in place of Debian's programs

@@ -19,6 +19,8 @@ public:
     virtual bool StartIndexing(bool reIndexAll) = 0;
     virtual void StopIndexing() = 0;
     virtual bool isIndexing() const = 0;
+    // The search engine is being built.
+    virtual bool isBuilding() const { return false; }
     // Indexing, or the build or upload that follow it, still runs.
     virtual bool isBusy() const { return isIndexing(); }
 };

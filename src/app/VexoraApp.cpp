@@ -257,6 +257,11 @@ bool VexoraApp::confirmClose()
         if (m_dialogs.question(question) != Answer::Yes)
             return false;
         m_indexing->StopIndexing();
+    } else if (m_indexing && m_indexing->isBuilding()
+        && m_dialogs.question(Translate("The search engine is still being built. Exit when the build "
+                                        "has finished?"))
+            != Answer::Yes) {
+        return false;
     }
     if (m_projectModified) {
         switch (m_dialogs.question(Translate("Current project was changed. Do you want to save it?"),

@@ -160,4 +160,14 @@ TEST(AutoRun, ClosingAsksAboutRunningIndexingAndUnsavedOptions)
     EXPECT_TRUE(f.app->confirmClose());
     EXPECT_FALSE(f.app->ProjectModified());
     EXPECT_TRUE(QFile::exists(f.projectsDir() + "site1/Options.ini"));
+
+    // A build that runs is asked about too; the window waits for it on Yes.
+    f.indexing->building = true;
+    f.dialogs.questions.clear();
+    f.dialogs.answers = {Answer::No};
+    EXPECT_FALSE(f.app->confirmClose());
+    f.dialogs.answers = {Answer::Yes};
+    EXPECT_TRUE(f.app->confirmClose());
+    EXPECT_EQ(f.dialogs.questions.size(), 2);
+    EXPECT_TRUE(f.dialogs.questions.first().startsWith("The search engine is still being built."));
 }

@@ -32,6 +32,8 @@ public:
         running = false;
     }
     bool isIndexing() const override { return running; }
+    bool isBuilding() const override { return building; }
+    bool building = false;
 
 private:
     VexoraApp &m_app;
