@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -109,6 +110,28 @@ QByteArray OptionPage::toProject(const QString &text) const
 CodePage OptionPage::projectCodePage() const
 {
     return CodePage(m_app.options().SelCodePage);
+}
+
+QString OptionPage::fitted(const QString &text) const
+{
+    // The widest line a page of a 1280 x 720 window has room for, with a check
+    // box's mark before it.
+    constexpr int kLineWidth = 700;
+    const QFontMetrics metrics(font());
+    if (metrics.horizontalAdvance(text) <= kLineWidth)
+        return text;
+    QString out;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '))) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > kLineWidth) {
+            out += line + QLatin1Char('\n');
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return out + line;
 }
 
 } // namespace vexora

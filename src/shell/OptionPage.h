@@ -57,6 +57,9 @@ protected:
     // The text of a key in the interface language, for labels and captions.
     QString text(const char *key) const;
     QString message(const char *key) const;
+    // A check box or radio text broken into lines of at most kLineWidth pixels,
+    // so that a long translation does not widen the page beyond the window.
+    QString fitted(const QString &text) const;
     // Texts of the options are bytes of the project's character set. A text
     // taken back as it was shown keeps its stored bytes, also bytes the set
     // cannot show (a broken sequence would otherwise come back as "?").

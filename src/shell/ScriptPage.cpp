@@ -102,13 +102,13 @@ void ScriptPage::retranslate()
     m_scriptRadios[2]->setText(text("PHP"));
     m_databaseBox->setTitle(text("Database"));
     m_useDatabase->setText(
-        message("Use database to speed up your search or for large website > 2000 pages."));
+        fitted(message("Use database to speed up your search or for large website > 2000 pages.")));
     m_databaseRadios[0]->setText(text("Access"));
     m_databaseRadios[1]->setText(text("MySQL"));
     m_databaseRadios[2]->setText(text("SQL Server"));
     m_config->setText(text("&Config..."));
-    m_descripMeta->setText(message("Output description meta tag as summary of search results to "
-                                   "reduce the size of output web data file."));
+    m_descripMeta->setText(fitted(message("Output description meta tag as summary of search results to "
+                                          "reduce the size of output web data file.")));
 }
 
 void ScriptPage::showDatabaseState()

@@ -17,12 +17,16 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -415,3 +419,41 @@ TEST(MainWindowScreenshot, TheProgramDrawsItsWindowIntoAPng)
 }
 
 } // namespace
+
+// Every option page fits a window of 1280 x 720 without scrolling sideways, in
+// English and in each shipped language. With VEXORA_SCREENSHOTS naming a folder,
+// the window is saved there for each page, to be looked at.
+TEST_F(MainWindowTest, EveryOptionPageFitsTheDefaultWindowInEveryLanguage)
+{
+    window->resize(1280, 720);
+    const QString shots = qEnvironmentVariable("VEXORA_SCREENSHOTS");
+    auto *tree = widget<QTreeWidget>("OptionsNavigation");
+    auto *stack = widget<QStackedWidget>("OptionPages");
+    ASSERT_NE(tree, nullptr);
+    QList<QTreeWidgetItem *> items;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->childCount() == 0)
+            items << *it;
+    }
+    ASSERT_GE(items.size(), 19);
+    const QList<QAction *> languages = window->findChild<QMenu *>("menuLanguage")->actions();
+    ASSERT_GE(languages.size(), 7);
+    for (QAction *language : languages) {
+        language->trigger();
+        for (QTreeWidgetItem *item : items) {
+            tree->setCurrentItem(item);
+            QApplication::processEvents();
+            const QString page = item->parent() ? item->parent()->text(0) + " > " + item->text(0) : item->text(0);
+            SCOPED_TRACE((language->text() + ": " + page).toStdString());
+            auto *area = qobject_cast<QScrollArea *>(stack->currentWidget());
+            ASSERT_NE(area, nullptr);
+            EXPECT_LE(area->widget()->minimumSizeHint().width(), area->viewport()->width());
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            if (!shots.isEmpty())
+                window->grab().save(QStringLiteral("%1/%2-%3.png")
+                                        .arg(shots, language->objectName())
+                                        .arg(items.indexOf(item), 2, 10, QLatin1Char('0')));
+        }
+    }
+    window->findChild<QAction *>("language_English")->trigger();
+}
