@@ -46,6 +46,13 @@ struct FileDialogRequest
     QString defaultSuffix; // save dialogs: added to a name typed without one
 };
 
+// The filter of the dialogs that choose web pages to change (the search box and
+// the page search engine).
+inline constexpr char kWebPagesFilter[]
+    = "Possible HTML Files (*.htm;*.html;*.shtm;*.shtml;*.asp;*.aspx;*.php;*.php2;*.php3) "
+      "(*.htm *.html *.shtm *.shtml *.asp *.aspx *.php *.php2 *.php3 *.stm *.cfm *.cfml "
+      "*.xhtml *.phtml *.xml *.htt *.htx *.pvx *.jsp);;ALL Files (*)";
+
 struct BackupChoice
 {
     QStringList projects; // ticked, in list order

@@ -121,10 +121,7 @@ void CreatePageSearchEngineCommand(VexoraApp &app)
     }
     FileDialogRequest request;
     request.title = plainCaption(app.Translate("&Create Page Search Engine", kTitleBuffer));
-    request.filter = QStringLiteral(
-            "Possible HTML Files (*.htm;*.html;*.shtm;*.shtml;*.asp;*.aspx;*.php;*.php2;*.php3) "
-            "(*.htm *.html *.shtm *.shtml *.asp *.aspx *.php *.php2 *.php3 *.stm *.cfm *.cfml "
-            "*.xhtml *.phtml *.xml *.htt *.htx *.pvx *.jsp);;ALL Files (*)");
+    request.filter = QLatin1String(kWebPagesFilter);
     const std::optional<QStringList> pages = app.dialogs().openFiles(request);
     if (!pages)
         return;

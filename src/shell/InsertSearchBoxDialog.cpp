@@ -202,10 +202,7 @@ CInsertSearchBoxDlg::CInsertSearchBoxDlg(
     connect(open, &QPushButton::clicked, this, [this] {
         FileDialogRequest request;
         request.title = plainCaption(m_app.Translate("&Open", kTitleBuffer));
-        request.filter = QStringLiteral(
-            "Possible HTML Files (*.htm;*.html;*.shtm;*.shtml;*.asp;*.aspx;*.php;*.php2;*.php3) "
-            "(*.htm *.html *.shtm *.shtml *.asp *.aspx *.php *.php2 *.php3 *.stm *.cfm *.cfml "
-            "*.xhtml *.phtml *.xml *.htt *.htx *.pvx *.jsp);;ALL Files (*)");
+        request.filter = QLatin1String(kWebPagesFilter);
         if (const std::optional<QStringList> pages = m_app.dialogs().openFiles(request);
             pages && !pages->isEmpty())
             openPages(*pages);
