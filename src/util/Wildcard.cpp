@@ -54,20 +54,13 @@ QString bytesToUnits(QByteArrayView bytes)
 // every link of a crawl.
 constexpr char kMatchLimit[] = "(*LIMIT_MATCH=200000)";
 
-QString wildcardToRegex(QByteArrayView pattern, WildcardSyntax syntax)
+QString wildcardToRegex(QByteArrayView pattern)
 {
     QString re = QLatin1String(kMatchLimit) + QStringLiteral("^");
     re.reserve(pattern.size() * 2 + re.size());
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         const char before = i > 0 ? pattern[i - 1] : 0;
-        // In a plain pattern only a last "$" has a meaning: the end of the address.
-        if (syntax == WildcardSyntax::Plain && QByteArrayView("^$|+()[]{}").contains(c)
-            && !(c == '$' && i + 1 == pattern.size())) {
-            re += QLatin1Char('\\');
-            re += QLatin1Char(c);
-            continue;
-        }
         switch (c) {
         case '.':
             re += QLatin1String("\\.");
@@ -110,15 +103,50 @@ qsizetype findParentSegment(QByteArrayView url)
     return -1;
 }
 
+// A plain pattern against a text, in at most text x pattern steps: "*" any run
+// of bytes, "?" one byte, a last "$" the end of the text; otherwise the pattern
+// need only match a start of the text.
+bool plainMatch(QByteArrayView text, QByteArrayView pattern)
+{
+    const bool toEnd = pattern.endsWith('$');
+    if (toEnd)
+        pattern.chop(1);
+    qsizetype t = 0;
+    qsizetype p = 0;
+    qsizetype starP = -1; // the last star passed, and where its run now ends
+    qsizetype starT = 0;
+    for (;;) {
+        if (p == pattern.size()) {
+            if (!toEnd || t == text.size())
+                return true;
+        } else if (pattern[p] == '*') {
+            starP = p++;
+            starT = t;
+            continue;
+        } else if (t < text.size() && (pattern[p] == '?' || foldByte(pattern[p]) == foldByte(text[t]))) {
+            ++p;
+            ++t;
+            continue;
+        }
+        // Let the last star take one byte more and try again from there.
+        if (starP < 0 || starT >= text.size())
+            return false;
+        p = starP + 1;
+        t = ++starT;
+    }
+}
+
 } // namespace
 
 WildcardPattern::WildcardPattern(QByteArray pattern, WildcardSyntax syntax)
     : m_pattern(std::move(pattern))
     , m_folded(foldForPrefix(m_pattern))
-    , m_hasWildcard(m_pattern.contains('*') || m_pattern.contains('?'))
+    , m_hasWildcard(m_pattern.contains('*') || m_pattern.contains('?')
+          || (syntax == WildcardSyntax::Plain && m_pattern.endsWith('$')))
+    , m_plain(syntax == WildcardSyntax::Plain)
 {
-    if (m_hasWildcard) {
-        m_regex = QRegularExpression(wildcardToRegex(m_pattern, syntax),
+    if (m_hasWildcard && !m_plain) {
+        m_regex = QRegularExpression(wildcardToRegex(m_pattern),
             QRegularExpression::CaseInsensitiveOption
                 | QRegularExpression::DotMatchesEverythingOption);
         // Compile now: matching is then read-only and the pattern is compiled once.
@@ -137,6 +165,8 @@ bool WildcardPattern::matches(QByteArrayView text) const
             return false;
         return foldForPrefix(text.first(m_folded.size())) == m_folded;
     }
+    if (m_plain)
+        return plainMatch(text, m_pattern);
     if (!m_regex.isValid())
         return false;
     return m_regex

@@ -20,8 +20,9 @@ namespace vexora {
 // and so does a text that would take a match too many steps to decide.
 
 // The user's patterns keep the meaning of regular-expression characters; the
-// rules of a site's robots.txt are plain: only "*" and "?" are wildcards, so
-// nothing a site writes can form an expression.
+// rules of a site's robots.txt are plain: only "*", "?" and a last "$" (the
+// end of the address) mean more than themselves, so nothing a site writes can
+// form an expression, and a match takes at most text x pattern steps.
 enum class WildcardSyntax { Expression, Plain };
 
 // One pattern prepared once, for lists that are tried against every file or link.
@@ -35,13 +36,15 @@ public:
     const QByteArray &pattern() const { return m_pattern; }
     bool isEmpty() const { return m_pattern.isEmpty(); }
     // False only for a wildcard pattern whose regular expression does not compile.
-    bool isValid() const { return !m_hasWildcard || m_regex.isValid(); }
+    bool isValid() const { return !m_hasWildcard || m_plain || m_regex.isValid(); }
 
 private:
     QByteArray m_pattern;
     QByteArray m_folded; // lower-case, separators as "/": the prefix form
     bool m_hasWildcard = false;
-    QRegularExpression m_regex;
+    bool m_plain = false;
+    QRegularExpression m_regex; // the user's patterns
+
 };
 
 using WildcardList = QList<WildcardPattern>;

@@ -109,6 +109,11 @@ TEST(WildcardMatch, PlainPatternsGiveExpressionCharactersNoMeaning)
         { "/docs/a.pdf", "/*.pdf$", true, true },
         { "/docs/a.pdf?x=1", "/*.pdf$", false, false },
         { "/a$b/c", "/a$b*", false, true },
+        // Letter case, separators and "?" as in the user's patterns.
+        { "/Docs\\A.PDF", "/docs/*.pdf$", true, true },
+        { "/docs/ab.html", "/docs/a?.h*", true, true },
+        { "/docs/a.html", "/docs/a?.h*", false, false },
+        { "/x/y/z", "*/y/*$", true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "text «" << c.text << "» pattern «" << c.pattern << "»");
