@@ -124,21 +124,36 @@ TEST_F(BuildProject, ABuildThatEndsEarlyRunsNoAfterBuildAction)
     EXPECT_TRUE(f.dialogs.opened.isEmpty());
 }
 
-TEST_F(BuildProject, ASiteTooLargeForItsEngineIsSaidWhereTheBuildEnds)
+TEST_F(BuildProject, ASiteTooLargeForOneFileIsWrittenInPartsOrSaidWhereTheBuildEnds)
 {
     writeLongPages();
+    // By default the data of 13 MB is written in parts, and the log says so.
     open({});
     QSignalSpy built(&controller->build(), &BuildController::buildEnded);
     ASSERT_TRUE(controller->StartIndexing(false));
     ASSERT_TRUE(built.wait(60000));
     ASSERT_TRUE(built.first().first().toBool());
+    EXPECT_TRUE(f.app->log().text().contains("The data file webdata.js is 13 MB: it is written in parts that a "
+                                             "search loads as it needs them."));
+    EXPECT_TRUE(QFile::exists(output + "webdata-w0.js"));
+    EXPECT_LT(QFileInfo(output + "webdata.js").size(), 1000);
+    EXPECT_TRUE(f.dialogs.messageTexts().isEmpty());
+
+    // One file by the owner's choice: the line after the end of the build, and a message, name the parts.
+    f.app->log().clear();
+    f.app->options().OutputSplitData = 1;
+    built.clear();
+    ASSERT_TRUE(controller->build().StartBuild());
+    ASSERT_TRUE(built.wait(60000));
+    ASSERT_TRUE(built.first().first().toBool());
+    EXPECT_FALSE(QFile::exists(output + "webdata-w0.js"));
     const QStringList lines = f.app->log().text().split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
     const qsizetype finished = lines.indexOf(QRegularExpression("Building Finished - .*"));
     ASSERT_GE(finished, 0);
     ASSERT_LT(finished + 1, lines.size());
-    EXPECT_TRUE(lines[finished + 1].startsWith("The data file webdata.js is 13 MB, and every visitor's browser "
-                                               "loads all of it before the first search. For a site of this size "
-                                               "choose PHP on the Script page."))
+    EXPECT_TRUE(lines[finished + 1].startsWith("The data file webdata.js is 13 MB, and it is loaded whole for "
+                                               "every search. Choose \"In parts, loaded as each search needs "
+                                               "them\" for Search data on the Advanced page of Output."))
         << lines[finished + 1].toStdString();
     EXPECT_EQ(f.dialogs.messageTexts(), QStringList({lines[finished + 1]}));
 }
