@@ -104,46 +104,52 @@ after(async () => {
 const expected = () => files.filter((f) => f.title !== null && f.title !== '').map((f) => f.title);
 
 describe('a hostile UTF-8 site', { skip }, () => {
-  test('the JavaScript engine shows every page as text and runs nothing', async () => {
-    const output = vexora.build(site, { Output: { OutputItemsPerPage: 100 } });
-    const data = fs.readFileSync(path.join(output, 'webdata.js'), 'utf8');
-    assert.doesNotMatch(data, /root:x:0:0/);
-    assert.doesNotMatch(data, /<\/script/i);
-    const server = await serveFolder(output);
-    closers.push(server.close);
-    for (const base of [pathToFileURL(output).href + 'search.html', server.url + 'search.html']) {
-      const page = await browser.newPage();
-      const { count, found } = await allResults(page, base);
-      assert.equal(count, `Found ${files.length} item(s)`, base);
-      for (const title of expected()) assert.ok(found.includes(title), `${title} in ${base}`);
-      await checkResultPage(page);
-      // The page of the "javascript:" file name links to itself, relatively.
-      await search(page, base, 'script link');
-      assert.equal(await page.$eval('.vxr-item a', (a) => a.getAttribute('href')), './javascript:window.__f5=1;x={}.html');
-      // The linked-to /etc/passwd was never read.
-      await search(page, base, 'root');
-      assert.equal(await page.textContent('.vxr-count'), 'Found 0 item(s)');
-      await page.close();
-    }
-  });
+  // Both forms of the data: one file, and the parts a search loads as it needs them.
+  const dataFiles = (output, ext) => fs.readdirSync(output).filter((f) => f.startsWith('webdata') && f.endsWith(ext));
+  for (const split of [1, 2]) {
+    const form = split === 2 ? ' (data in parts)' : '';
+    test('the JavaScript engine shows every page as text and runs nothing' + form, async () => {
+      const output = vexora.build(site, { Output: { OutputItemsPerPage: 100, OutputSplitData: split } });
+      assert.equal(dataFiles(output, '.js').length > 1, split === 2);
+      const data = dataFiles(output, '.js').map((f) => fs.readFileSync(path.join(output, f), 'utf8')).join('\n');
+      assert.doesNotMatch(data, /root:x:0:0/);
+      assert.doesNotMatch(data, /<\/script/i);
+      const server = await serveFolder(output);
+      closers.push(server.close);
+      for (const base of [pathToFileURL(output).href + 'search.html', server.url + 'search.html']) {
+        const page = await browser.newPage();
+        const { count, found } = await allResults(page, base);
+        assert.equal(count, `Found ${files.length} item(s)`, base);
+        for (const title of expected()) assert.ok(found.includes(title), `${title} in ${base}`);
+        await checkResultPage(page);
+        // The page of the "javascript:" file name links to itself, relatively.
+        await search(page, base, 'script link');
+        assert.equal(await page.$eval('.vxr-item a', (a) => a.getAttribute('href')), './javascript:window.__f5=1;x={}.html');
+        // The linked-to /etc/passwd was never read.
+        await search(page, base, 'root');
+        assert.equal(await page.textContent('.vxr-count'), 'Found 0 item(s)');
+        await page.close();
+      }
+    });
 
-  test('the PHP engine parses, answers and runs no command', async () => {
-    const output = vexora.build(site, { Script: { ScriptType: 2 }, Output: { OutputItemsPerPage: 100 } });
-    for (const file of ['webdata.php', 'searchfunc.php', 'search.php']) execFileSync('php', ['-l', path.join(output, file)]);
-    const server = await servePhp(output);
-    closers.push(server.close);
-    const page = await browser.newPage();
-    const response = await page.goto(server.url + 'search.php?q=' + WORD);
-    const body = await response.text();
-    assert.doesNotMatch(body, /uid=\d+/);
-    await page.waitForSelector('.vxr-summary');
-    const { count, found } = await allResults(page, server.url + 'search.php');
-    assert.equal(count, `Found ${files.length} item(s)`);
-    for (const title of expected()) assert.ok(found.includes(title), title);
-    await checkResultPage(page);
-    assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
-    await page.close();
-  });
+    test('the PHP engine parses, answers and runs no command' + form, async () => {
+      const output = vexora.build(site, { Script: { ScriptType: 2 }, Output: { OutputItemsPerPage: 100, OutputSplitData: split } });
+      for (const file of [...dataFiles(output, '.php'), 'searchfunc.php', 'search.php']) execFileSync('php', ['-l', path.join(output, file)]);
+      const server = await servePhp(output);
+      closers.push(server.close);
+      const page = await browser.newPage();
+      const response = await page.goto(server.url + 'search.php?q=' + WORD);
+      const body = await response.text();
+      assert.doesNotMatch(body, /uid=\d+/);
+      await page.waitForSelector('.vxr-summary');
+      const { count, found } = await allResults(page, server.url + 'search.php');
+      assert.equal(count, `Found ${files.length} item(s)`);
+      for (const title of expected()) assert.ok(found.includes(title), title);
+      await checkResultPage(page);
+      assert.doesNotMatch(server.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
+      await page.close();
+    });
+  }
 
   test('over MariaDB the tables load and the password stays unseen', async () => {
     const db = await startMariaDb();
