@@ -114,9 +114,9 @@ CodePage OptionPage::projectCodePage() const
 
 QString OptionPage::fitted(const QString &text) const
 {
-    // The widest line a page of a 1280 x 720 window has room for, with a check
-    // box's mark before it.
-    constexpr int kLineWidth = 700;
+    // The widest line the page area of a 1280 x 720 screen has room for beside
+    // the two bars, with a check box's mark before it.
+    constexpr int kLineWidth = 460;
     const QFontMetrics metrics(font());
     if (metrics.horizontalAdvance(text) <= kLineWidth)
         return text;
