@@ -338,7 +338,13 @@ describe('window types', () => {
     assert.deepEqual(await titles(popup), ['Apple orchard']);
     assert.equal(await popup.$eval('.vxr-close', (e) => e.textContent), 'Close Window');
     assert.equal(await page.$$eval('.vxr-summary', (e) => e.length), 0);
-    await Promise.all([popup.waitForEvent('close'), popup.click('.vxr-close')]);
+    // The click closes the window it is made in: Playwright may see the page
+    // go before the click returns, which is what is expected here.
+    const closed = popup.waitForEvent('close');
+    await popup.click('.vxr-close', { noWaitAfter: true }).catch((error) => {
+      if (!/closed/.test(error.message)) throw error;
+    });
+    await closed;
     await page.close();
   });
 
