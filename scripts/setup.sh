@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 PACKAGES="
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-qpa-plugins ca-certificates
-    libcurl4-openssl-dev libsqlite3-dev libpcre2-dev libzip-dev
+    libcurl4-openssl-dev libsqlite3-dev libpcre2-dev libzip-dev zlib1g-dev
     googletest libgtest-dev libgmock-dev
     cron poppler-utils unrtf antiword catdoc
 "

@@ -118,6 +118,7 @@ WebsiteCrawlSettings crawlSettings(const ProjectOptions &o, const GlobalSettings
     s.IndexStrategy = o.IndexStrategy;
     s.noIndexList = o.NoIncFileList;
     s.UrlFilter = o.UrlFilter;
+    s.ReadSitemaps = o.ReadSitemaps;
 
     CrawlRuleSettings &r = s.rules;
     r.RespectRobotsTxt = o.RespectRobotsTxt;

@@ -157,6 +157,8 @@ struct ProjectOptions
     int IndexAffiliateLinkPage = 0;
     int FollowLinksofAffiliateLinkPage = 0;
     int FollowLinksofAllSites = 0;
+    // 1: the pages a site's sitemaps list join the crawl.
+    int ReadSitemaps = 0;
     int IndexStrategy = 0;
     int IndexLargeFileRestrict = 0;
     int IndexLargeFileRestrictKB = 0;

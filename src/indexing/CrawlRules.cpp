@@ -1,6 +1,7 @@
 #include "indexing/CrawlRules.h"
 
 #include "indexing/PageText.h"
+#include "indexing/Sitemap.h"
 
 #include <QFile>
 #include <QMutexLocker>
@@ -232,22 +233,28 @@ std::vector<URLNODE> ExtractPageLinks(const QByteArray &content, const QByteArra
     const QByteArray &redirectTarget, int linkKind, const QByteArray &siteUrl,
     const CrawlRuleSettings &settings, const PageText &classifier)
 {
-    std::vector<URLNODE> links;
     const int kind = (linkKind < 0 || linkKind > 9) ? 9 : linkKind;
     if (!followsLinksOf(kind, settings))
-        return links;
+        return {};
+    QByteArray text = content;
+    RemoveMarkedBlocks(text, "<nofollow>", "</nofollow>");
+    QByteArrayList found;
+    if (!ParseLinks(text, "href", settings, &found))
+        return {};
+    return ResolvePageLinks(found, pageUrl, redirectTarget, kind, siteUrl, settings, classifier);
+}
 
+std::vector<URLNODE> ResolvePageLinks(const QByteArrayList &found, const QByteArray &pageUrl,
+    const QByteArray &redirectTarget, int linkKind, const QByteArray &siteUrl,
+    const CrawlRuleSettings &settings, const PageText &classifier)
+{
+    std::vector<URLNODE> links;
+    const int kind = (linkKind < 0 || linkKind > 9) ? 9 : linkKind;
     const QByteArray &pageAddress = redirectTarget.isEmpty() ? pageUrl : redirectTarget;
     const std::optional<QByteArray> pageBase = UrlBaseFolder(pageAddress);
     const std::optional<QByteArray> siteBase = UrlBaseFolder(siteUrl);
     // Without a site there is nothing a link could belong to.
     if (!pageBase || !siteBase)
-        return links;
-
-    QByteArray text = content;
-    RemoveMarkedBlocks(text, "<nofollow>", "</nofollow>");
-    QByteArrayList found;
-    if (!ParseLinks(text, "href", settings, &found))
         return links;
 
     const QByteArray siteTail = subdomainTail(*siteBase);
@@ -411,9 +418,10 @@ void RobotsDisallowList::clearForTests()
 }
 
 bool ReadRobotsTxt(const QByteArray &siteUrl, const CrawlRuleSettings &settings,
-    const std::function<int(const QByteArray &, const QString &)> &download)
+    const std::function<int(const QByteArray &, const QString &)> &download, QByteArrayList *sitemaps)
 {
-    if (settings.RespectRobotsTxt != 1 || !download)
+    const bool rules = settings.RespectRobotsTxt == 1;
+    if ((!rules && !sitemaps) || !download)
         return false;
     const std::optional<QByteArray> root = UrlSiteRoot(siteUrl);
     if (!root)
@@ -437,13 +445,22 @@ bool ReadRobotsTxt(const QByteArray &siteUrl, const CrawlRuleSettings &settings,
             chunk.remove(0, 3);
         firstLine = false;
         // Lines may also end in a lone carriage return.
-        for (const QByteArray &raw : chunk.split('\r')) {
-            QByteArray line = asciiLower(raw);
-            const qsizetype comment = line.indexOf('#');
+        for (QByteArray raw : chunk.split('\r')) {
+            const qsizetype comment = raw.indexOf('#');
             if (comment >= 0)
-                line.truncate(comment);
-            while (line.endsWith('\n'))
-                line.chop(1);
+                raw.truncate(comment);
+            while (raw.endsWith('\n'))
+                raw.chop(1);
+            const QByteArray line = asciiLower(raw);
+            // Sitemap lines stand outside the records and keep their letter case.
+            if (line.startsWith("sitemap:")) {
+                afterAgentLine = false;
+                const QByteArray address = raw.sliced(8).trimmed();
+                if (sitemaps && !address.isEmpty() && sitemaps->size() < kMaxSitemapFiles
+                    && !sitemaps->contains(address))
+                    sitemaps->append(address);
+                continue;
+            }
             if (line.startsWith("user-agent:")) {
                 const QByteArray agent = line.sliced(11).trimmed();
                 const bool ours = agent == "*" || agent == kCrawlerToken;
@@ -455,7 +472,7 @@ bool ReadRobotsTxt(const QByteArray &siteUrl, const CrawlRuleSettings &settings,
             if (line.trimmed().isEmpty())
                 continue; // blank lines do not end a record
             afterAgentLine = false;
-            if (!inRecord || !line.startsWith("disallow:"))
+            if (!rules || !inRecord || !line.startsWith("disallow:"))
                 continue;
             QByteArray rule = line.sliced(9).trimmed();
             if (rule.isEmpty())

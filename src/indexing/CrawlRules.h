@@ -68,6 +68,13 @@ std::vector<URLNODE> ExtractPageLinks(const QByteArray &content, const QByteArra
     const QByteArray &redirectTarget, int linkKind, const QByteArray &siteUrl,
     const CrawlRuleSettings &settings, const PageText &classifier);
 
+// The part of ExtractPageLinks after the links were read from the page: the
+// addresses found, as written, resolved and checked against the site. Also
+// used for addresses that a site lists elsewhere (its sitemaps).
+std::vector<URLNODE> ResolvePageLinks(const QByteArrayList &found, const QByteArray &pageUrl,
+    const QByteArray &redirectTarget, int linkKind, const QByteArray &siteUrl,
+    const CrawlRuleSettings &settings, const PageText &classifier);
+
 // Whether the url names the same page as an entry of the list: letter case, a
 // default page name at the end and one trailing separator do not count.
 bool IsUrlListed(
@@ -118,10 +125,12 @@ private:
     WildcardList m_patterns; // the entries, compiled once
 };
 
-// Reads the robots.txt of the site into RobotsDisallowList. download(url, path)
-// stores a URL in a file and returns 0 on success (the spider's DownloadUrlToFile).
-// True when a robots.txt was read.
+// Reads the robots.txt of the site into RobotsDisallowList (unless the
+// settings say not to respect it) and, when sitemaps is given, appends the
+// addresses of its Sitemap lines. download(url, path) stores a URL in a file
+// and returns 0 on success (the spider's DownloadUrlToFile). True when a
+// robots.txt was read.
 bool ReadRobotsTxt(const QByteArray &siteUrl, const CrawlRuleSettings &settings,
-    const std::function<int(const QByteArray &, const QString &)> &download);
+    const std::function<int(const QByteArray &, const QString &)> &download, QByteArrayList *sitemaps = nullptr);
 
 } // namespace vexora

@@ -717,7 +717,8 @@ bool CSpiderThread::FetchPage()
     return true;
 }
 
-int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSettings &settings)
+int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSettings &settings,
+    const std::atomic<bool> *stop)
 {
     struct Download
     {
@@ -772,6 +773,15 @@ int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSe
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(std::max(settings.TimeOut, 30)));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Download::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+    if (stop) {
+        // libcurl asks about once a second even while nothing arrives.
+        curl_xferinfo_callback stopped = [](void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+            return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
+        };
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopped);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool> *>(stop));
+    }
 
     const CURLcode code = cracked.ok ? curl_easy_perform(curl) : CURLE_URL_MALFORMAT;
     long status = 0;

@@ -188,9 +188,11 @@ QString DocumentFileName(const QByteArray &url);
 // header is missing, cannot be read or is before 1970.
 qint64 LastModifiedTime(const QByteArray &header);
 
-// Downloads url to path for the robots.txt check. 0 success, 1 the address could not
-// be opened (or answered with an error status), 2 the file could not be written,
-// 3 reading the answer failed, 4 no HTTP session could be made.
-int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSettings &settings);
+// Downloads url to path for the robots.txt check and the sitemaps. 0 success, 1 the
+// address could not be opened (or answered with an error status), 2 the file could
+// not be written, 3 reading the answer failed, 4 no HTTP session could be made.
+// A transfer ends (as 1) soon after stop turns true.
+int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSettings &settings,
+    const std::atomic<bool> *stop = nullptr);
 
 } // namespace vexora

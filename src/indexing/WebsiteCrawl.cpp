@@ -1,5 +1,6 @@
 #include "indexing/WebsiteCrawl.h"
 
+#include "indexing/Sitemap.h"
 #include "platform/HandOff.h"
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
@@ -66,9 +67,11 @@ CWebsiteCrawl::~CWebsiteCrawl()
     // Threads still running are aborted. One may be waiting for its page to be
     // taken in: the events are served (and the page dropped) until it ends.
     m_stopping.store(true);
+    m_sitemapStop.store(true);
     m_timer.stop();
     for (const auto &thread : m_threads)
         thread->AbortCrawler();
+    endSitemapThread();
     for (const auto &thread : m_threads) {
         while (!thread->wait(20))
             QCoreApplication::processEvents();
@@ -96,9 +99,82 @@ void CWebsiteCrawl::seedSite(const QByteArray &url)
     m_siteBase = UrlBaseFolder(url).value_or(url);
     ++m_startPages;
     queueUrl(url, 0);
+    QByteArrayList sitemaps;
     ReadRobotsTxt(url, m_settings.rules, [this](const QByteArray &robots, const QString &path) {
         return DownloadUrlToFile(robots, path, m_settings.spider);
-    });
+    }, m_settings.ReadSitemaps == 1 ? &sitemaps : nullptr);
+    if (m_settings.ReadSitemaps == 1)
+        startSitemaps(url, sitemaps);
+}
+
+void CWebsiteCrawl::startSitemaps(const QByteArray &siteUrl, QByteArrayList named)
+{
+    const bool guessed = named.isEmpty();
+    if (guessed) {
+        const std::optional<QByteArray> root = UrlSiteRoot(siteUrl);
+        if (!root || root->isEmpty())
+            return;
+        named.append(*root + (root->endsWith('/') ? "" : "/") + "sitemap.xml");
+    }
+    endSitemapThread();
+    m_sitemapStop.store(false);
+    m_sitemapThread.reset(QThread::create([this, siteUrl, named, guessed, spider = m_settings.spider,
+                                              folder = m_settings.rules.TempDir] {
+        QByteArrayList failed;
+        const QByteArrayList pages = ReadSitemaps(
+            named, guessed,
+            [this, &spider](const QByteArray &url, const QString &path) {
+                return DownloadUrlToFile(url, path, spider, &m_sitemapStop);
+            },
+            folder, &m_sitemapStop, &failed);
+        QMetaObject::invokeMethod(
+            this, [this, siteUrl, pages, failed] { sitemapsRead(siteUrl, pages, failed); }, Qt::QueuedConnection);
+    }));
+    m_sitemapThread->start();
+}
+
+void CWebsiteCrawl::endSitemapThread()
+{
+    if (!m_sitemapThread)
+        return;
+    m_sitemapThread->wait();
+    m_sitemapThread.reset();
+}
+
+void CWebsiteCrawl::sitemapsRead(const QByteArray &siteUrl, const QByteArrayList &pages,
+                                 const QByteArrayList &failed)
+{
+    endSitemapThread();
+    if (m_finished || m_sitemapStop.load() || siteUrl != m_siteUrl)
+        return;
+    for (const QByteArray &url : failed)
+        Q_EMIT OutputText(m_translator.Translate("The sitemap %1 cannot be read").arg(text(url)));
+    // The addresses join the crawl as links of the start page would.
+    QByteArrayList found = pages;
+    if (m_settings.rules.IgnoreLinksParameters == 1) {
+        for (QByteArray &url : found)
+            url = CutQueryAndFragment(url);
+    }
+    int added = 0;
+    const bool mayFollow = m_settings.RestrictNumOfIndexFiles != 1
+                           || m_sitePagesIndexed < m_settings.NumOfRestrictIndexFiles;
+    if (mayFollow) {
+        for (const URLNODE &link : ResolvePageLinks(found, siteUrl, {}, 0, siteUrl, m_settings.rules, m_pageText)) {
+            if (!AcceptLink(link.url))
+                continue;
+            queueUrl(link.url, link.linkKind);
+            ++added;
+        }
+    }
+    if (!pages.isEmpty())
+        Q_EMIT OutputText(m_translator.Translate("%1 address(es) read from the sitemaps, %2 new")
+                              .arg(pages.size())
+                              .arg(added));
+    if (!m_timer.isActive())
+        return;
+    DispatchUrls();
+    if (m_threads.empty())
+        QMetaObject::invokeMethod(this, &CWebsiteCrawl::IndexingTick, Qt::QueuedConnection);
 }
 
 void CWebsiteCrawl::IndexingTick()
@@ -140,7 +216,8 @@ void CWebsiteCrawl::IndexingTick()
     }
     commitIfDue(true);
 
-    if (busy)
+    // The site is done only once its sitemaps have been read.
+    if (busy || m_sitemapThread)
         return;
     if (m_settings.IndexSiteNumMode == 1 && m_nextSiteIndex < sites) {
         const QByteArray site = m_settings.websites[m_nextSiteIndex++];
@@ -225,6 +302,7 @@ void CWebsiteCrawl::ClearUrlLists()
 
 void CWebsiteCrawl::StopIndexing()
 {
+    m_sitemapStop.store(true);
     m_timer.stop();
     m_finishPending = true;
     ClearUrlLists();

@@ -34,6 +34,9 @@ struct WebsiteCrawlSettings
     int IndexStrategy = 0;
     QByteArrayList noIndexList;
     QByteArray UrlFilter;
+    // 1: the pages named by the site's sitemaps (those robots.txt names, else
+    // /sitemap.xml) are queued like links of the start page.
+    int ReadSitemaps = 1;
     CrawlRuleSettings rules;
     SpiderSettings spider;
     PageTextSettings pageText;
@@ -43,8 +46,9 @@ struct WebsiteCrawlSettings
 };
 
 // A website crawl: the URL lists, the one-second tick with its watchdog, the
-// crawler threads, and the processing of every fetched page on this object's
-// thread (the main thread). The crawl always fills an empty database.
+// crawler threads that fetch, parse and count pages, the sitemap reader, and
+// the storing of every fetched page on this object's thread (the main
+// thread). The crawl always fills an empty database.
 class CWebsiteCrawl : public QObject, public SpiderHost
 {
     Q_OBJECT
@@ -102,6 +106,11 @@ private:
     void markUrlDoneHere(const QByteArray &url, int state);
     void crawlerEndedHere(CSpiderThread *thread);
     void seedSite(const QByteArray &url);
+    // Reads the sitemaps of the site on a thread of their own; the site is not
+    // done before they are read.
+    void startSitemaps(const QByteArray &siteUrl, QByteArrayList named);
+    void sitemapsRead(const QByteArray &siteUrl, const QByteArrayList &pages, const QByteArrayList &failed);
+    void endSitemapThread();
     void finish();
     void commitIfDue(bool force);
     // Appends a new URL to the pending list.
@@ -131,6 +140,8 @@ private:
     UrlListIndex m_known;
     std::vector<std::unique_ptr<CSpiderThread>> m_threads;
     std::atomic<bool> m_stopping{false};
+    std::unique_ptr<QThread> m_sitemapThread;
+    std::atomic<bool> m_sitemapStop{false};
 };
 
 } // namespace index::spider

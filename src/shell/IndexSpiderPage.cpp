@@ -34,6 +34,7 @@ constexpr SpiderFlag kSpiderFlags[] = {
         &ProjectOptions::FollowLinksofAffiliateLinkPage, true },
     { "FollowLinksofAllSites", "Follow links to all websites",
         &ProjectOptions::FollowLinksofAllSites, false },
+    { "ReadSitemaps", "Read the sitemaps of the site", &ProjectOptions::ReadSitemaps, false },
 };
 
 } // namespace

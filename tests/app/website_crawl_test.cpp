@@ -5,6 +5,7 @@
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 #include "support/AppFixture.h"
+#include "support/Gzip.h"
 #include "support/HttpTestServer.h"
 #include "support/TempHome.h"
 
@@ -248,6 +249,89 @@ TEST_F(WebsiteProject, CrawlsTheSiteByItsLinksAndRules)
     EXPECT_TRUE(log.contains("Indexing finished -  4 file(s) have been indexed"));
     // The results link to the folder of the start page.
     EXPECT_EQ(f.app->options().ReplaceURL, site("/site/"));
+}
+
+// Sitemaps name pages that no link reaches; their addresses pass the same
+// rules as links.
+TEST_F(WebsiteProject, CrawlsThePagesOfTheSitemapsThatRobotsTxtNames)
+{
+    const auto urlset = [this](const QByteArrayList &paths) {
+        QByteArray xml = "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">";
+        for (const QByteArray &path : paths)
+            xml += "<url><loc>" + site(path) + "</loc></url>";
+        return xml + "</urlset>";
+    };
+    page("/robots.txt", "User-agent: *\nDisallow: /site/private/\n\nSITEMAP: " + site("/maps/Index.xml") + "\n",
+         "text/plain");
+    page("/maps/Index.xml",
+         "<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"><sitemap><loc>" + site("/maps/pages.xml.gz")
+             + "</loc></sitemap><sitemap><loc>" + site("/maps/more.xml") + "</loc></sitemap><sitemap><loc>"
+             + site("/maps/missing.xml") + "</loc></sitemap></sitemapindex>",
+         "application/xml");
+    server.setResponse("/maps/pages.xml.gz", 200,
+                       gzip(urlset({"/site/lonely.html", "/site/private/x.html", "/elsewhere/y.html", "/site/index.html"})),
+                       {{"Content-Type", "application/gzip"}});
+    page("/maps/more.xml", urlset({"/site/deep/far.html", "/site/lonely.html"}), "application/xml");
+    page("/site/index.html", "<title>Home</title><a href='a.html'>a</a>");
+    page("/site/a.html", "<title>Page A</title>");
+    page("/site/lonely.html", "<title>Lonely</title><a href='linked.html'>next</a>");
+    page("/site/linked.html", "<title>Linked</title>");
+    page("/site/deep/far.html", "<title>Far</title>");
+    page("/site/private/x.html", "<title>Private</title>");
+    page("/elsewhere/y.html", "<title>Elsewhere</title>");
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\nCheckReplacePath=0\n");
+
+    EXPECT_EQ(run(), 5);
+    const std::map<QByteArray, QByteArray> expected = {{"index.html", "Home"}, {"a.html", "Page A"},
+        {"lonely.html", "Lonely"}, {"linked.html", "Linked"}, {"deep/far.html", "Far"}};
+    EXPECT_EQ(pages(), expected);
+    const QByteArrayList asked = server.requestedTargets();
+    EXPECT_FALSE(asked.contains("/site/private/x.html"));
+    EXPECT_FALSE(asked.contains("/elsewhere/y.html"));
+    EXPECT_FALSE(asked.contains("/sitemap.xml")) << "robots.txt named the sitemaps";
+    const QString log = f.app->log().text();
+    EXPECT_TRUE(log.contains("5 address(es) read from the sitemaps, 2 new")) << log.toStdString();
+    EXPECT_TRUE(log.contains("The sitemap " + site("/maps/missing.xml") + " cannot be read"));
+    EXPECT_FALSE(log.contains("Error")) << log.toStdString();
+}
+
+TEST_F(WebsiteProject, ReadsSitemapXmlWhenRobotsTxtNamesNoneAndTheOptionTurnsItOff)
+{
+    page("/sitemap.xml", "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"><url><loc>"
+                             + site("/site/lonely.html") + "</loc></url></urlset>", "text/xml");
+    page("/site/index.html", "<title>Home</title>");
+    page("/site/lonely.html", "<title>Lonely</title>");
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\nCheckReplacePath=0\n", "ReadSitemaps=0\n");
+    EXPECT_EQ(run(), 1);
+    EXPECT_FALSE(server.requestedTargets().contains("/sitemap.xml"));
+
+    f.app->options().ReadSitemaps = 1;
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(pages().count("lonely.html"), 1u);
+    EXPECT_EQ(server.requestedTargets().count("/sitemap.xml"), 1);
+}
+
+TEST_F(WebsiteProject, StoppingEndsASitemapThatWaitsOnAServer)
+{
+    page("/site/index.html", "<title>Home</title>");
+    HttpTestServer::Response stalled;
+    stalled.delivery = HttpTestServer::Delivery::Stall;
+    stalled.body = "<urlset>"; // announced, never sent
+    stalled.headers = {{"Content-Type", "application/xml"}};
+    server.setResponse("/sitemap.xml", stalled);
+    // The connection time-out would end the download only after the test's own.
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\n", "TimeOut=900\n");
+    QSignalSpy finished(controller.get(), &IndexingController::indexingFinished);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    // The start page is done; the crawl waits for the sitemap.
+    for (int i = 0; i < 200 && pages().size() < 1; ++i)
+        QTest::qWait(50);
+    QTest::qWait(200);
+    EXPECT_TRUE(finished.isEmpty());
+    controller->StopIndexing();
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(finished.first().first().toInt(), 1);
+    controller.reset();
 }
 
 TEST_F(WebsiteProject, StopsAtThePerSiteLimitAndCrawlsEverySiteOfTheList)
@@ -503,9 +587,9 @@ TEST_F(DirectCrawl, SubdomainsAndOtherSitesByHostName)
         const std::vector<HttpTestServer::Request> requests = server.requests();
         for (size_t i = askedBefore; i < requests.size(); ++i)
             hostOf[requests[i].target] = requests[i].header("Host");
+        const QByteArray siteHost = c.siteHost + ':' + QByteArray::number(server.port());
         std::map<QByteArray, QByteArray> expectedHosts
-            = { { "/robots.txt", c.siteHost + ':' + QByteArray::number(server.port()) },
-                  { "/index.html", c.siteHost + ':' + QByteArray::number(server.port()) } };
+            = { { "/robots.txt", siteHost }, { "/sitemap.xml", siteHost }, { "/index.html", siteHost } };
         for (const Visit &v : c.visits)
             expectedHosts[v.path] = v.host + ':' + QByteArray::number(server.port());
         EXPECT_EQ(hostOf, expectedHosts);

@@ -593,6 +593,25 @@ TEST_F(CrawlRulesRobots, NothingIsReadWhenRobotsAreIgnoredOrMissing)
     EXPECT_TRUE(RobotsDisallowList::instance().entries().isEmpty());
 }
 
+TEST_F(CrawlRulesRobots, SitemapLinesKeepTheirCaseAndAreReadWithoutTheRules)
+{
+    const QByteArray robots = "Sitemap: http://Site.test/Maps/One.xml # main\n"
+                              "User-agent: *\nSITEMAP:http://site.test/two.xml.gz\nDisallow: /x\n"
+                              "sitemap: http://Site.test/Maps/One.xml\nSitemap:\n";
+    QByteArrayList sitemaps;
+    ASSERT_TRUE(ReadRobotsTxt("http://site.test/", settings, serve(robots), &sitemaps));
+    EXPECT_EQ(show(sitemaps), "http://Site.test/Maps/One.xml | http://site.test/two.xml.gz");
+    EXPECT_EQ(show(RobotsDisallowList::instance().entries()), "http://site.test/x");
+
+    // With robots.txt not respected, only the sitemaps are taken from it.
+    RobotsDisallowList::instance().clearForTests();
+    settings.RespectRobotsTxt = 0;
+    sitemaps.clear();
+    ASSERT_TRUE(ReadRobotsTxt("http://site.test/", settings, serve(robots), &sitemaps));
+    EXPECT_EQ(sitemaps.size(), 2);
+    EXPECT_TRUE(RobotsDisallowList::instance().entries().isEmpty());
+}
+
 TEST_F(CrawlRulesRobots, ListIsSafeFromSeveralThreads)
 {
     RobotsDisallowList &list = RobotsDisallowList::instance();
