@@ -462,10 +462,14 @@ bool writeSmallFile(const QString &path, QByteArrayView head, QByteArrayView bod
 bool WriteSplitWebData(const WebDataSettings &settings, const QString &databasePath, const QString &outputFolder,
     const Translator &translator, const BuildReport &report, QStringList *files)
 {
-    // Page records go into files of about this size, the word lists of the
-    // words of one hash into files of about the other.
-    constexpr qsizetype kChunkBytes = 128 * 1024;
-    constexpr qint64 kShardBytes = 96 * 1024;
+    // What a search downloads is a word file for each of its words and a
+    // file of pages for each result shown, so both are kept small: page
+    // records go into files of about kChunkBytes and the words of one hash
+    // into files of about kShardBytes. The records without their texts, which
+    // a search of one field reads whole, go into fewer, larger files.
+    constexpr qsizetype kChunkBytes = 8 * 1024;
+    constexpr qsizetype kTextlessBytes = 128 * 1024;
+    constexpr qint64 kShardBytes = 12 * 1024;
     constexpr qint64 kBytesPerPosting = 12;
 
     const bool php = settings.ScriptType == Php;
@@ -501,24 +505,26 @@ bool WriteSplitWebData(const WebDataSettings &settings, const QString &databaseP
     progress.start(pageRows);
     QHash<qint64, qint64> lengths;
     lengths.reserve(pageRows);
-    std::vector<qint64> starts;
+    std::vector<qint64> starts; // the first FileID of each file of pages
+    int textlessFiles = 0;
     QByteArray full;
     QByteArray fields;
     double lengthSum = 0;
     bool written = true;
-    const auto chunkHead = [&](char kind) {
-        return php ? QByteArray("<?php return array(")
-                   : "VxrChunk(" + QByteArray::number(qint64(starts.size()) - 1) + (kind == 'p' ? ",1,[" : ",0,[");
+    const auto writeChunk = [&](char kind, int number, QByteArray &records) {
+        const QString name = SplitDataFileName(settings.ScriptType, kind, number);
+        const QByteArray head = php ? QByteArray("<?php return array(")
+                                    : "VxrChunk(" + QByteArray::number(number) + (kind == 'p' ? ",1,[" : ",0,[");
+        written = written && writeSmallFile(folder + name, head, records, fileEnd, report);
+        *files << name;
+        records.truncate(0);
     };
-    const auto writeChunk = [&]() {
-        const int number = int(starts.size()) - 1;
-        for (const char kind : { 'p', 't' }) {
-            const QString name = SplitDataFileName(settings.ScriptType, kind, number);
-            written = written && writeSmallFile(folder + name, chunkHead(kind), kind == 'p' ? full : fields, fileEnd, report);
-            *files << name;
-        }
-        full.truncate(0);
-        fields.truncate(0);
+    const auto appendRecord = [&](QByteArray &records, const StoredPage &page, bool withText, qint64 length) {
+        if (!records.isEmpty())
+            records.append(',');
+        records.append(php ? "array(" : "[");
+        appendRecordFields(records, literal, page, settings, withText, length);
+        records.append(php ? ")" : "]");
     };
     bool read = db.readPages(
         [&](const StoredPage &page) {
@@ -528,18 +534,12 @@ bool WriteSplitWebData(const WebDataSettings &settings, const QString &databaseP
             lengthSum += double(length) / 6 + 1;
             if (full.isEmpty())
                 starts.push_back(page.fileId);
-            else {
-                full.append(',');
-                fields.append(',');
-            }
-            full.append(php ? "array(" : "[");
-            appendRecordFields(full, literal, page, settings, true, length);
-            full.append(php ? ")" : "]");
-            fields.append(php ? "array(" : "[");
-            appendRecordFields(fields, literal, page, settings, false, length);
-            fields.append(php ? ")" : "]");
+            appendRecord(full, page, true, length);
+            appendRecord(fields, page, false, length);
             if (full.size() >= kChunkBytes)
-                writeChunk();
+                writeChunk('p', int(starts.size()) - 1, full);
+            if (fields.size() >= kTextlessBytes)
+                writeChunk('t', textlessFiles++, fields);
             progress.step();
             return written;
         },
@@ -547,7 +547,9 @@ bool WriteSplitWebData(const WebDataSettings &settings, const QString &databaseP
     if (!read)
         return fail(error);
     if (!full.isEmpty())
-        writeChunk();
+        writeChunk('p', int(starts.size()) - 1, full);
+    if (!fields.isEmpty())
+        writeChunk('t', textlessFiles++, fields);
     if (!written)
         return fail({});
 
@@ -600,8 +602,9 @@ bool WriteSplitWebData(const WebDataSettings &settings, const QString &databaseP
     progress.send(100);
     db.CloseIndexDatabase();
 
-    // The data file itself names the others: how many word files, where each
-    // file of pages starts, and what ranking needs of the whole site.
+    // The data file itself names the others: how many word files and files
+    // without texts, where each file of pages starts, and what ranking needs
+    // of the whole site.
     char average[32];
     const double averageLength = pageRows > 0 ? lengthSum / double(pageRows) : 1;
     const QByteArray averageText(average, std::to_chars(average, average + sizeof average, averageLength).ptr - average);
@@ -612,12 +615,14 @@ bool WriteSplitWebData(const WebDataSettings &settings, const QString &databaseP
         startList.append(QByteArray::number(start));
     }
     const QByteArray total = QByteArray::number(pageRows);
+    const QByteArray textless = QByteArray::number(textlessFiles);
     const QByteArray index = php
         ? "<?php $VxrTotalFiles=" + total + "; $VxrAverageLength=" + averageText + "; $VxrSplit=array('shards'=>"
-            + QByteArray::number(shardCount) + ",'starts'=>array(" + startList
+            + QByteArray::number(shardCount) + ",'textless'=>" + textless + ",'starts'=>array(" + startList
             + ")); $arrHitInfo=array(); $arrFiles=array(); ?>"
         : "VxrTotalFiles=" + total + ";VxrAverageLength=" + averageText + ";VxrSplit={shards:"
-            + QByteArray::number(shardCount) + ",starts:[" + startList + "]};arrHitInfo=[];arrFiles=[];";
+            + QByteArray::number(shardCount) + ",textless:" + textless + ",starts:[" + startList
+            + "]};arrHitInfo=[];arrFiles=[];";
     const QString indexName = QStringLiteral("webdata.") + (php ? QLatin1String("php") : QLatin1String("js"));
     if (!writeSmallFile(folder + indexName, index, {}, {}, report))
         return false;

@@ -262,7 +262,9 @@ describe('split search data built by vexora', { skip }, () => {
     for (let p = 0; p < 700; p++) {
       const words = Array.from({ length: 100 }, (_, i) => name(p * 100 + i)).join(' ');
       // Named in the order of the folder walk, which gives the FileIDs.
-      big.push({ name: `p${String(p).padStart(3, '0')}.html`, title: `Page ${p}`, keywords: '', description: '',
+      // The descriptions make the records without texts fill more than one file.
+      big.push({ name: `p${String(p).padStart(3, '0')}.html`, title: `Page ${p}`, keywords: '',
+        description: 'about this page '.repeat(14),
         text: `common ${p < 10 ? 'firstten ' : ''}${words}` });
     }
     const large = vexora.writeSite(big);
@@ -296,6 +298,19 @@ describe('split search data built by vexora', { skip }, () => {
       assert.ok(fetched.filter((u) => /webdata-p/.test(u)).length <= most, fetched.join(' '));
       assert.equal(fetched.filter((u) => /webdata-t/.test(u)).length, 0);
     }
+    // A search of the titles reads every file of records without texts, which
+    // are fewer than the files of pages, and no word file.
+    const titles = vexora.build(large, { Script: { ScriptType: 0 }, Output: { OutputSplitData: 2 },
+      Search: { SearchStrategy: 1 } });
+    const textless = fs.readdirSync(titles).filter((f) => /^webdata-t\d+\.js$/.test(f)).length;
+    assert.ok(textless > 1 && textless < chunks, `${textless} files without texts, ${chunks} page files`);
+    const titleServer = await serveFolder(titles);
+    closers.push(titleServer.close);
+    const fetched = [];
+    page.on('request', (request) => { if (/webdata-/.test(request.url())) fetched.push(request.url()); });
+    assert.deepEqual(await query(page, titleServer.url + 'search.html', '350'), ['Page 350']);
+    assert.equal(fetched.filter((u) => /webdata-t/.test(u)).length, textless, fetched.join(' '));
+    assert.equal(fetched.filter((u) => /webdata-w/.test(u)).length, 0, fetched.join(' '));
     await page.close();
 
     // One file needs more memory than PHP is given here; the parts do not.
@@ -311,6 +326,11 @@ describe('split search data built by vexora', { skip }, () => {
       assert.deepEqual(await query(web, php.url + 'search.php', words), expect, words);
     }
     assert.doesNotMatch(php.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
+    const phpTitles = await servePhp(vexora.build(large, { Script: { ScriptType: 2 }, Output: { OutputSplitData: 2 },
+      Search: { SearchStrategy: 1 } }), {}, limit);
+    closers.push(phpTitles.close);
+    assert.deepEqual(await query(web, phpTitles.url + 'search.php', '350'), ['Page 350']);
+    assert.doesNotMatch(phpTitles.log(), /PHP (Warning|Notice|Deprecated|Fatal|Parse)/);
     await web.close();
   });
 });

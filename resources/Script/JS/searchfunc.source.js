@@ -963,12 +963,12 @@ function VxrQueryKeys(query)
 }
 
 // ---------------------------------------------------------------------------
-// The split data. webdata.js holds VxrSplit (the number of word files and the
-// FileID each file of pages starts with) and the figures of the whole site;
-// the files "webdata-wN.js" (the words whose hash is N, as
-// "word,FileID,Count,Length,..."), "webdata-pN.js" (page records) and
-// "webdata-tN.js" (the same records without their texts) call VxrShard and
-// VxrChunk when they have loaded.
+// The split data. webdata.js holds VxrSplit (the number of word files, the
+// number of files without texts and the FileID each file of pages starts
+// with) and the figures of the whole site; the files "webdata-wN.js" (the
+// words whose hash is N, as "word,FileID,Count,Length,..."), "webdata-pN.js"
+// (page records) and "webdata-tN.js" (every record without its text, in
+// larger files) call VxrShard and VxrChunk when they have loaded.
 
 var vxrSplitWords = {};   // "k" + word: its entry
 var vxrSplitShards = {};  // "s" + number: loaded
@@ -1130,8 +1130,8 @@ function vxrSplitPrepare(query, page, s, done)
     var seen = {};
     var i;
     if (field) {
-        for (i = 0; i < VxrSplit.starts.length; i++) {
-            if (!vxrSplitChunks["t" + i] && !vxrSplitChunks["p" + i])
+        for (i = 0; i < VxrSplit.textless; i++) {
+            if (!vxrSplitChunks["t" + i])
                 names[names.length] = "t" + i;
         }
     } else {

@@ -780,10 +780,11 @@ function vxr_render_results($query, $page, $s)
     return array('html' => $out, 'count' => count($hits));
 }
 
-//The split data. webdata.php holds $VxrSplit (the number of word files and the FileID each
-//file of pages starts with) and the figures of the whole site; "webdata-wN.php" returns the
-//words whose hash is N ("word,FileID,Count,Length,..."), "webdata-pN.php" page records and
-//"webdata-tN.php" the same records without their texts. A search reads only what it needs.
+//The split data. webdata.php holds $VxrSplit (the number of word files, the number of files
+//without texts and the FileID each file of pages starts with) and the figures of the whole
+//site; "webdata-wN.php" returns the words whose hash is N ("word,FileID,Count,Length,..."),
+//"webdata-pN.php" page records and "webdata-tN.php" every record without its text, in larger
+//files. A search reads only what it needs.
 
 function vxr_is_split()
 {
@@ -888,7 +889,7 @@ function vxr_split_load($query, $page, $s)
     $q = vxr_parse_query($query, $s);
     $field = $s['field'] >= 1 && $s['field'] <= 4;
     if ($field) {
-        vxr_split_read_records('t', $GLOBALS['VxrSplit']['starts'], null);
+        vxr_split_read_records('t', array_fill(0, $GLOBALS['VxrSplit']['textless'], true), null);
     } else {
         $shards = array();
         foreach ($q['keys'] as $key)
