@@ -1,26 +1,25 @@
-// Times the search pages of two engines in headless Chromium: for each query
-// of a fixed list, the time from the submit of the search form to the first
+// Times the search pages of several engines in headless Chromium: for each
+// query of a list, the time from the submit of the search form to the first
 // frame drawn after the results element holds that query's results. Each
 // run opens each engine in a fresh browser context (empty cache), waits until
 // the page is ready for a query and then types the queries one after the
 // other, so the first query after loading the page is measured with the rest.
-// Also sums the sizes of all responses the page received.
+// Also sums the sizes of what the page received while loading and for each
+// query (for a file:// address, the sizes of the files it read).
 //
-//   node bench/search_speed.mjs VEXORA_URL PAGEFIND_URL [RUNS]
+//   node bench/search_speed.mjs QUERIES_FILE RUNS NAME=URL NAME=URL...
 //
-// Started by bench/search_speed.sh, which builds both engines and serves them.
+// A NAME is "vexora" or "pagefind", optionally followed by "-" and a label
+// ("vexora-file=file:///.../search.html"); the first engine is the one the
+// others are compared with. Started by bench/search_speed.sh and
+// bench/large_site.sh, which build the engines and serve them.
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
+import { fileURLToPath } from 'node:url';
 
 const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
 
-const QUERIES = [
-  'create index', 'vacuum', 'json', 'replication slot', 'foreign key',
-  'window function', 'pg_dump', 'autovacuum', 'transaction isolation', 'explain analyze',
-  'trigger', 'sequence', 'full text search', 'partitioning', 'listen notify',
-  'copy', 'role', 'timestamp', 'shared_buffers', 'extension',
-];
 
 // How each search page is driven: its query field, when it is ready for a
 // query, and when its results element holds the results of a query (the
@@ -86,30 +85,52 @@ function armWait([drawnSource, query]) {
   });
 }
 
-async function runEngine(browser, name, url) {
-  const engine = ENGINES[name];
+// The size of what a finished request brought: from the network, its body
+// and headers; from file://, the size of the file.
+async function receivedBytes(request) {
+  const url = request.url();
+  if (url.startsWith('file:')) {
+    try {
+      return fs.statSync(fileURLToPath(url.split('#')[0].split('?')[0])).size;
+    } catch {
+      return 0;
+    }
+  }
+  const sizes = await request.sizes();
+  return sizes.responseBodySize + sizes.responseHeadersSize;
+}
+
+async function runEngine(browser, driver, url, queries) {
+  const engine = ENGINES[driver];
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.addInitScript(recordSubmits);
   let phase = 'load';
-  const bytes = { load: 0, queries: 0 };
+  const bytes = { load: 0, perQuery: queries.map(() => 0) };
   const pending = [];
   page.on('requestfinished', (request) => {
     const during = phase;
-    pending.push(request.sizes().then((s) => { bytes[during] += s.responseBodySize + s.responseHeadersSize; }));
+    pending.push(receivedBytes(request).then((n) => {
+      if (during === 'load')
+        bytes.load += n;
+      else
+        bytes.perQuery[during] += n;
+    }));
   });
   const started = Date.now();
   await page.goto(url);
   await page.waitForFunction(engine.ready, null, { polling: 10, timeout: 120000 });
   const load = Date.now() - started;
   await Promise.all(pending);
-  phase = 'queries';
   const times = [];
-  for (const query of QUERIES) {
+  for (const [i, query] of queries.entries()) {
+    phase = i;
     await page.fill(engine.field, query);
     await page.evaluate(armWait, [engine.drawn.toString(), query]);
     await page.press(engine.field, 'Enter');
     times.push(await page.evaluate(() => window.benchWait));
+    // Parts a search page loads after drawing (none should) count for it.
+    await page.waitForTimeout(50);
   }
   await Promise.all(pending);
   await context.close();
@@ -123,54 +144,78 @@ const median = (values) => {
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
 
+const kb = (value) => `${(value / 1024).toFixed(0)} KB`;
+const spread = (values) => `${Math.min(...values).toFixed(1)}-${Math.max(...values).toFixed(1)}`;
+
 async function main() {
-  const [vexoraUrl, pagefindUrl, runsText] = process.argv.slice(2);
+  const [queriesFile, runsText, ...specs] = process.argv.slice(2);
+  const queries = fs.readFileSync(queriesFile, 'utf8').split('\n').map((l) => l.trim()).filter(Boolean);
   const runs = Math.max(1, parseInt(runsText || '3', 10));
+  const engines = specs.map((spec) => {
+    const at = spec.indexOf('=');
+    const name = spec.slice(0, at);
+    const driver = name.split('-')[0];
+    if (at < 1 || !ENGINES[driver])
+      throw new Error(`not an engine: ${spec}`);
+    return { name, driver, url: spec.slice(at + 1) };
+  });
+  if (engines.length < 2)
+    throw new Error('usage: search_speed.mjs QUERIES_FILE RUNS NAME=URL NAME=URL...');
   const executablePath = process.env.VEXORA_CHROMIUM
     || ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => fs.existsSync(p));
-  const browser = await chromium.launch({ executablePath, args: ['--no-sandbox'] });
-  const results = { vexora: [], pagefind: [] };
+  const browser = await chromium.launch({ executablePath, args: ['--no-sandbox', '--allow-file-access-from-files'] });
+  const results = Object.fromEntries(engines.map((e) => [e.name, []]));
   try {
     for (let run = 0; run < runs; run++) {
-      // Alternate which engine goes first.
-      const order = run % 2 ? ['pagefind', 'vexora'] : ['vexora', 'pagefind'];
-      for (const name of order)
-        results[name].push(await runEngine(browser, name, name === 'vexora' ? vexoraUrl : pagefindUrl));
+      // Turn the order round each run, so that no engine always goes first.
+      const order = engines.map((_, i) => engines[(i + run) % engines.length]);
+      for (const e of order)
+        results[e.name].push(await runEngine(browser, e.driver, e.url, queries));
     }
   } finally {
     await browser.close();
   }
 
+  const names = engines.map((e) => e.name);
+  const [base, ...others] = names;
+  const width = Math.max(...names.map((n) => n.length)) + 1;
   // Per query: the median over the runs for each engine.
-  const perQuery = QUERIES.map((query, i) => {
+  const perQuery = queries.map((query, i) => {
     const row = { query };
-    for (const name of ['vexora', 'pagefind']) {
+    for (const name of names) {
       row[name] = median(results[name].map((r) => r.times[i].drawn));
-      row[`${name}Dom`] = median(results[name].map((r) => r.times[i].dom));
       row[`${name}Count`] = results[name][0].times[i].count;
+      row[`${name}Bytes`] = results[name][0].bytes.perQuery[i];
     }
-    row.ratio = row.vexora / row.pagefind;
     return row;
   });
-  console.log(`${QUERIES.length} queries, ${runs} run(s) per engine; times from submit to the frame that drew the results`);
-  console.log('query                    vexora (hits)          pagefind (hits)        ratio');
+  console.log(`${queries.length} queries, ${runs} run(s) per engine; times from submit to the frame that drew the results (hits)`);
+  console.log(`${'query'.padEnd(20)} ${names.map((n) => n.padStart(20)).join('')}`);
   for (const r of perQuery) {
-    console.log(`${r.query.padEnd(24)} ${ms(r.vexora).padStart(10)} (${String(r.vexoraCount).padStart(4)})  `
-      + `${ms(r.pagefind).padStart(10)} (${String(r.pagefindCount).padStart(4)})   ${r.ratio.toFixed(2)}`);
+    console.log(`${r.query.padEnd(20)} ${names.map((n) => `${ms(r[n])} (${r[`${n}Count`]})`.padStart(20)).join('')}`);
   }
-  const zero = perQuery.filter((r) => !(r.vexoraCount > 0) || !(r.pagefindCount > 0)).map((r) => r.query);
-  if (zero.length)
-    console.log(`queries without hits in one engine: ${zero.join(', ')}`);
-  const all = (name, key) => median(results[name].flatMap((r) => r.times.map((t) => t[key])));
-  const firsts = (name) => median(results[name].map((r) => r.times[0].drawn));
-  for (const name of ['vexora', 'pagefind']) {
-    console.log(`${name.padEnd(9)} median query time: ${ms(all(name, 'drawn'))} drawn, ${ms(all(name, 'dom'))} in the DOM; `
-      + `first query after load: ${ms(firsts(name))}; page ready after ${median(results[name].map((r) => r.load))} ms`);
+  for (const name of names) {
+    const zero = perQuery.filter((r) => !(r[`${name}Count`] > 0)).map((r) => r.query);
+    if (zero.length)
+      console.log(`${name}: no hits for ${zero.join(', ')}`);
   }
-  console.log(`median ratio vexora/pagefind (per query): ${median(perQuery.map((r) => r.ratio)).toFixed(2)}`);
-  for (const name of ['vexora', 'pagefind']) {
+  const all = (name) => median(results[name].flatMap((r) => r.times.map((t) => t.drawn)));
+  const firsts = (name) => results[name].map((r) => r.times[0].drawn);
+  const loads = (name) => results[name].map((r) => r.load);
+  for (const name of names) {
+    console.log(`${name.padEnd(width)} median query ${ms(all(name))}; first query after load ${ms(median(firsts(name)))}`
+      + ` (runs ${spread(firsts(name))}); page ready after ${median(loads(name))} ms (runs ${spread(loads(name))})`);
+  }
+  for (const name of others) {
+    const ratios = perQuery.map((r) => r[base] / r[name]);
+    console.log(`ratio ${base}/${name}: median per query ${median(ratios).toFixed(2)}, first query after load `
+      + `${(median(firsts(base)) / median(firsts(name))).toFixed(2)}`);
+  }
+  for (const name of names) {
     const b = results[name][0].bytes;
-    console.log(`${name.padEnd(9)} bytes transferred: ${b.load + b.queries} (page load ${b.load}, the ${QUERIES.length} queries ${b.queries})`);
+    const per = b.perQuery;
+    console.log(`${name.padEnd(width)} bytes: page load ${kb(b.load)}; per search median ${kb(median(per))}, `
+      + `largest ${kb(Math.max(...per))}; the ${queries.length} searches ${kb(per.reduce((a, v) => a + v, 0))}`);
   }
 }
 

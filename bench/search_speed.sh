@@ -5,9 +5,9 @@
 # JavaScript API (its default UI waits 300 ms after typing before it searches,
 # which would be timed too). Serves both from 127.0.0.1 and, in headless
 # Chromium, times twenty queries typical for the manual on each search page,
-# the first query after loading the page included (bench/search_speed.mjs).
-# Prints the median time per engine, the median ratio Vexora/pagefind and the
-# bytes each page received.
+# the first query after loading the page included (bench/search_speed.mjs),
+# and Vexora's engine opened from file:// as well. Prints the median time per
+# engine, the ratios Vexora/pagefind and the bytes each page received.
 #
 #   bench/search_speed.sh            3 runs per engine
 #   RUNS=5 bench/search_speed.sh
@@ -58,50 +58,7 @@ echo "vexora engine: $(du -sk "$out" | cut -f1) KB in $(find "$out" -type f | wc
 # pagefind: its index inside the copy, and a search page beside it.
 "$pagefind" --site "$site" --output-path "$site/pagefind" > "$work/pagefind.log" 2>&1 \
     || { cat "$work/pagefind.log" >&2; exit 1; }
-cat > "$site/pagefind-search.html" <<'EOF'
-<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>Search</title>
-</head>
-<body>
-<main>
-<h1>Search</h1>
-<form id="form" role="search">
-<label for="q">Search this site</label>
-<input type="search" id="q" name="q" autocomplete="off">
-<button type="submit">Search</button>
-</form>
-<p id="count" role="status"></p>
-<ol id="results"></ol>
-</main>
-<script type="module">
-const pagefind = await import("./pagefind/pagefind.js");
-const field = document.getElementById("q");
-const list = document.getElementById("results");
-const escape = (text) => String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
-let latest = 0;
-document.getElementById("form").addEventListener("submit", async (event) => {
-  event.preventDefault();
-  const query = field.value;
-  const mine = ++latest;
-  const search = await pagefind.search(query);
-  const pages = await Promise.all(search.results.slice(0, 10).map((r) => r.data()));
-  if (mine !== latest)
-    return;
-  document.getElementById("count").textContent = `Found ${search.results.length} item(s)`;
-  list.innerHTML = pages.map((p) => `<li><a href="${escape(p.url)}">${escape(p.meta.title || p.url)}</a>`
-    + `<p>${p.excerpt}</p><cite>${escape(p.url)}</cite></li>`).join("");
-  list.dataset.count = String(search.results.length);
-  list.dataset.query = query;
-});
-window.searchReady = true;
-</script>
-</body>
-</html>
-EOF
+cp "$root/bench/pagefind-search.html" "$site/pagefind-search.html"
 echo "pagefind index: $(du -sk "$site/pagefind" | cut -f1) KB in $(find "$site/pagefind" -type f | wc -l) files"
 
 free_port() {
@@ -122,5 +79,6 @@ for url in "http://127.0.0.1:$vport/search.html" "http://127.0.0.1:$pport/pagefi
     done
 done
 
-node "$root/bench/search_speed.mjs" "http://127.0.0.1:$vport/search.html" \
-    "http://127.0.0.1:$pport/pagefind-search.html" "$runs"
+node "$root/bench/search_speed.mjs" "$root/bench/queries/postgresql.txt" "$runs" \
+    "vexora=http://127.0.0.1:$vport/search.html" "pagefind=http://127.0.0.1:$pport/pagefind-search.html" \
+    "vexora-file=file://$out/search.html"

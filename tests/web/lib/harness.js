@@ -100,8 +100,9 @@ module.exports.freePort = freePort;
 module.exports.waitForPort = waitForPort;
 
 // A MariaDB server of its own: a data folder in a temporary directory and
-// a socket, no network. Returns the socket path and a stop function.
-async function startMariaDb() {
+// a socket, no network; extra: more server options. Returns the socket path
+// and a stop function.
+async function startMariaDb(extra) {
   const { execFileSync } = require('node:child_process');
   const base = tempDir('mariadb');
   const data = path.join(base, 'data');
@@ -110,7 +111,7 @@ async function startMariaDb() {
   execFileSync('mariadb-install-db', ['--no-defaults', `--datadir=${data}`, '--auth-root-authentication-method=normal',
     '--skip-test-db', ...asRoot], { stdio: 'ignore' });
   const child = spawn('mariadbd', ['--no-defaults', `--datadir=${data}`, `--socket=${socket}`, '--skip-networking',
-    '--skip-log-bin', '--innodb-buffer-pool-size=16M', `--pid-file=${path.join(base, 'db.pid')}`, ...asRoot],
+    '--skip-log-bin', '--innodb-buffer-pool-size=16M', `--pid-file=${path.join(base, 'db.pid')}`, ...asRoot, ...(extra || [])],
   { stdio: 'ignore' });
   for (let i = 0; i < 200; i++) {
     if (child.exitCode !== null) throw new Error('mariadbd ended early');

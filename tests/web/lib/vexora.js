@@ -60,7 +60,7 @@ function build(site, sections, profile) {
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   delete env.LC_ALL;
-  execFileSync(binary, ['--headless', '-i:site'], { env, stdio: 'pipe', timeout: 300000 });
+  execFileSync(binary, ['--headless', '-i:site'], { env, stdio: 'pipe', timeout: 300000, maxBuffer: 256 * 1024 * 1024 });
   return output;
 }
 
