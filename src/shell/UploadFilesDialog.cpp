@@ -232,6 +232,12 @@ void UploadFilesDialog::fillFiles()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(NameColumn, ticked.contains(info.fileName()) ? Qt::Checked : Qt::Unchecked);
     }
+    // Large data files must show their whole size.
+    QHeaderView *header = m_files->header();
+    const int before = header->sectionSize(SizeColumn);
+    m_files->resizeColumnToContents(SizeColumn);
+    if (header->sectionSize(SizeColumn) < before)
+        header->resizeSection(SizeColumn, before);
 }
 
 QStringList UploadFilesDialog::tickedNames() const

@@ -135,6 +135,30 @@ TEST_F(UploadWindow, WithoutAHostTheUploadAsksAndOpensTheUploadOptions)
     EXPECT_EQ(manager().list().rowCount(), 0);
 }
 
+TEST_F(UploadWindow, TheSizeColumnShowsTheSizeOfALargeDataFileWhole)
+{
+    openWindow({});
+    QFile big(output + QStringLiteral("/webdata.js"));
+    ASSERT_TRUE(big.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(big.resize(13966 * 1000));
+    big.close();
+    // A desktop's usual font, larger than the offscreen default.
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSize(12);
+    QApplication::setFont(font);
+    UploadFilesRequest request;
+    request.folder = output;
+    UploadFilesDialog dialog(*f.app, request);
+    QApplication::setFont(before);
+    auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("UploadFileList"));
+    ASSERT_NE(list, nullptr);
+    const QTreeWidgetItem *item = list->findItems(QStringLiteral("webdata.js"), Qt::MatchExactly).value(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(1), "13966 KB");
+    EXPECT_GT(list->header()->sectionSize(1), list->fontMetrics().horizontalAdvance(item->text(1)));
+}
+
 TEST_F(UploadWindow, TheDialogListsTheFolderWithTheAskedNamesTicked)
 {
     openWindow({});
