@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 
@@ -351,7 +352,7 @@ void IndexingController::startFolderThread()
     // A message box waits for the user: what came before it is shown first.
     connect(thread, &CIndexFolderThread::Message, this,
             [this, thread](const QString &text) {
-                showProgress();
+                flushProgress();
                 m_app.dialogs().message(text);
                 HandOffReturned(thread);
             },
@@ -369,7 +370,7 @@ void IndexingController::queueProgress(Progress item)
 {
     constexpr size_t kMostPending = 4096;
     std::unique_lock lock(m_progressMutex);
-    m_progressShown.wait(lock, [this] { return m_progress.size() < kMostPending; });
+    m_progressShown.wait(lock, [this] { return m_progress.size() + m_unshown < kMostPending; });
     m_progress.push_back(std::move(item));
     // Half full: the main thread is asked at once rather than at its next
     // timer tick, so that a fast indexer does not wait for it.
@@ -381,14 +382,41 @@ void IndexingController::queueProgress(Progress item)
 
 void IndexingController::showProgress()
 {
-    std::vector<Progress> items;
+    showQueued(false);
+}
+
+void IndexingController::flushProgress()
+{
+    showQueued(true);
+}
+
+void IndexingController::showQueued(bool all)
+{
+    // Long enough for hundreds of rows, short enough not to be seen.
+    constexpr qint64 kSliceMs = 10;
     {
         std::lock_guard lock(m_progressMutex);
-        items.swap(m_progress);
+        std::move(m_progress.begin(), m_progress.end(), std::back_inserter(m_showing));
+        m_progress.clear();
         m_showAsked = false;
+        m_unshown = m_showing.size();
     }
-    m_progressShown.notify_all();
-    for (const Progress &item : items) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_showing.empty()) {
+        if (!all && clock.elapsed() >= kSliceMs) {
+            // The rest after whatever else waits in the event loop.
+            if (!m_sliceQueued) {
+                m_sliceQueued = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_sliceQueued = false;
+                    showProgress();
+                });
+            }
+            break;
+        }
+        const Progress item = std::move(m_showing.front());
+        m_showing.pop_front();
         switch (item.kind) {
         case Progress::Line:
             m_app.log().OutputLog(item.text);
@@ -401,6 +429,11 @@ void IndexingController::showProgress()
             break;
         }
     }
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_unshown = m_showing.size();
+    }
+    m_progressShown.notify_all();
 }
 
 void IndexingController::StopIndexing()
@@ -415,6 +448,18 @@ void IndexingController::StopIndexing()
 
 void IndexingController::onIndexingFinished(int filesIndexed)
 {
+    // What the indexer reported is shown first, a slice at a time, so that the
+    // end of a run that left the window far behind does not hold it either.
+    bool drained = false;
+    {
+        std::lock_guard lock(m_progressMutex);
+        drained = m_progress.empty() && m_showing.empty();
+    }
+    if (!drained) {
+        showProgress();
+        QTimer::singleShot(0, this, [this, filesIndexed] { onIndexingFinished(filesIndexed); });
+        return;
+    }
     // A run that missed its folder or its start page, or that was stopped,
     // holds only part of the site: it removes nothing from the index and does
     // not replace the search engine built before.
@@ -426,7 +471,7 @@ void IndexingController::onIndexingFinished(int filesIndexed)
         m_folderThread.reset();
     }
     m_progressTimer.stop();
-    showProgress();
+    flushProgress();
     m_crawl.reset();
     const ProjectOptions &options = m_app.options();
     IndexDatabaseReport report;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -99,7 +100,9 @@ private:
     // changes. They wait here, in order, until the main thread shows them: every
     // 50 ms, before a message box, and at the end of the run. The indexer waits
     // only when it is far ahead, so a site of small pages is not slowed down by
-    // a round trip to the main thread for every line.
+    // a round trip to the main thread for every line. The main thread shows
+    // them a slice of a few milliseconds at a time, so that the window keeps
+    // redrawing and answering however far behind it is.
     struct Progress
     {
         enum Kind { Line, Error, Row } kind;
@@ -108,7 +111,9 @@ private:
         int action = 0;
     };
     void queueProgress(Progress item); // on the indexer's thread
-    void showProgress();               // on the main thread
+    void showProgress();               // on the main thread: one slice
+    void flushProgress();              // on the main thread: everything queued
+    void showQueued(bool all);
 
     VexoraApp &m_app;
     DocumentConverter *m_converter = nullptr;
@@ -123,6 +128,9 @@ private:
     std::condition_variable m_progressShown;
     std::vector<Progress> m_progress;
     bool m_showAsked = false; // a showProgress is queued; guarded by m_progressMutex
+    std::deque<Progress> m_showing; // taken from m_progress, not shown yet; main thread only
+    size_t m_unshown = 0; // m_showing's size as the indexer counts it; guarded by m_progressMutex
+    bool m_sliceQueued = false; // the next slice is queued; main thread only
     QTimer m_progressTimer;
     int m_indexKind = 1;
     int m_indexingIdle = 1;

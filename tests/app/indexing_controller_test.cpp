@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -278,4 +280,49 @@ TEST_F(FolderProject, DocumentsAreIndexedInOrderWithTheirProperties)
                               "lanternmoth", "brambleloft", "yuzukomori" })
         EXPECT_TRUE(words.count(word)) << word;
     EXPECT_FALSE(words.count("lockwhistle"));
+}
+
+// A window that shows rows slowly falls behind a fast indexer: the rows then
+// come in short slices between which the event loop turns, all of them, in order.
+TEST_F(FolderProject, ProgressThatFallsBehindIsShownInSlicesAndInOrder)
+{
+    constexpr int kPages = 3000;
+    for (int i = 0; i < kPages; ++i)
+        write(QStringLiteral("many/p%1.html").arg(i, 4, 10, QLatin1Char('0')), "<title>t</title>word");
+    controller->indexFiles().setKeepRows(true);
+    // The event loop's turns, counted by a timer that asks for every one.
+    int turns = 0;
+    QTimer counter;
+    counter.setInterval(0);
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++turns; });
+    std::vector<int> turnOfRow;
+    QObject::connect(&controller->indexFiles(), &IndexFilesModel::rowInserted, [&](int) {
+        turnOfRow.push_back(turns);
+        QThread::usleep(500);
+    });
+    counter.start();
+    EXPECT_EQ(run(), kPages + 3);
+    counter.stop();
+
+    ASSERT_EQ(turnOfRow.size(), size_t(kPages + 3));
+    size_t longest = 0;
+    for (size_t i = 0, start = 0; i < turnOfRow.size(); ++i) {
+        if (turnOfRow[i] != turnOfRow[start])
+            start = i;
+        longest = std::max(longest, i - start + 1);
+    }
+    // Shown whole, a batch would hold hundreds of rows.
+    EXPECT_LT(longest, 100u);
+    const std::vector<IndexFilesModel::Row> &rows = controller->indexFiles().rows();
+    ASSERT_EQ(rows.size(), size_t(kPages + 3));
+    QStringList many;
+    for (const IndexFilesModel::Row &row : rows) {
+        EXPECT_EQ(row.state, 2) << row.page.toStdString();
+        if (row.page.contains(QLatin1String("/many/")))
+            many << row.page;
+    }
+    ASSERT_EQ(many.size(), kPages);
+    QStringList sorted = many;
+    sorted.sort();
+    EXPECT_EQ(many, sorted);
 }
