@@ -61,7 +61,7 @@ void VexoraApp::initialize()
 {
     createUserFolders();
     m_settings = LoadGlobalSettings(m_folders, m_locale, m_dialogs);
-    m_translator.setLanguageFile(m_settings.LangFilePath);
+    m_translator.setLanguageFile(translatorFile(m_settings.LangFilePath));
     m_languageMenu.build(m_folders.languageFolder, m_settings.LangFilePath);
     m_appTitle = Translate("Vexora Professional");
     m_options = defaultOptions(optionsContext());
@@ -102,10 +102,20 @@ void VexoraApp::retitle()
     Q_EMIT titleChanged(windowTitle());
 }
 
+QString VexoraApp::translatorFile(const QString &languagePath) const
+{
+    // English (no path, a folder or a missing file) is the built-in language;
+    // English.ini words it where its keys are awkward, and its keys stand when
+    // that file is missing too.
+    if (languagePath.isEmpty() || fs::isFolder(languagePath) || !fs::exists(languagePath))
+        return m_folders.languageFolder + QStringLiteral("/English.ini");
+    return languagePath;
+}
+
 void VexoraApp::setLanguageFile(const QString &path)
 {
     m_settings.LangFilePath = path;
-    m_translator.setLanguageFile(path);
+    m_translator.setLanguageFile(translatorFile(path));
     retitle();
     Q_EMIT languageChanged();
 }

@@ -84,6 +84,8 @@ public:
     void retitle();
     // Switches the interface language file ("" for English).
     void setLanguageFile(const QString &path);
+    // The file the translator reads for a language path: English.ini for English.
+    QString translatorFile(const QString &languagePath) const;
     // The Language sub-menu, built from the language folder at start-up and
     // again by refreshLanguageMenu.
     const LanguageMenu &languageMenu() const { return m_languageMenu; }

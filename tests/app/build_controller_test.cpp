@@ -62,15 +62,14 @@ TEST_F(BuildProject, TheBuildCheckRefusesWithoutAnIndexOrDuringIndexing)
     open("[Index Advanced]\nAutoBuildSearch=0\n");
     EXPECT_FALSE(controller->build().StartBuild());
     EXPECT_EQ(f.dialogs.messageTexts(),
-              QStringList({"To build or run the search engine you must index a folder or website "
-                           "first.Please input websites or folders in the \"Files\" page then press "
-                           "\"Index\" toolbar button to start indexing."}));
+              QStringList({"To build or run the search engine, index a folder or website first: enter it on "
+                           "the \"Files\" page, then press the \"Index\" toolbar button."}));
 
     QSignalSpy indexed(controller.get(), &IndexingController::indexingFinished);
     ASSERT_TRUE(controller->StartIndexing(false));
     EXPECT_FALSE(controller->build().StartBuild());
     EXPECT_EQ(f.dialogs.messageTexts().value(1),
-              "Current indexing work has not been finished yet!\nPlease wait or stop the work to continue.");
+              "Indexing has not finished yet. Wait for it or stop it to continue.");
     ASSERT_TRUE(indexed.wait(30000));
     EXPECT_FALSE(f.app->log().text().contains("Building..."));
     EXPECT_FALSE(QFileInfo::exists(output + "search.html"));

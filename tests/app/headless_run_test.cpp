@@ -281,7 +281,7 @@ TEST_F(HeadlessProgram, ABuildThatCannotFinishOrUploadFailsTheProject)
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"upload\" failed")));
     // The second one's build ended with a message; the run still went on to its end.
-    EXPECT_TRUE(r.out.contains(QLatin1String("Current selected template file is not existed!")));
+    EXPECT_TRUE(r.out.contains(QLatin1String("The selected template does not exist.")));
     EXPECT_TRUE(r.out.contains(QLatin1String("vexora: project \"nowhere\" failed")));
 }
 

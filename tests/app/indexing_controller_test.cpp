@@ -175,7 +175,7 @@ TEST_F(FolderProject, NothingToIndexIsAMessageAndNoRun)
     f.app->options().OneFolderUrl.clear();
     EXPECT_FALSE(controller->StartIndexing(false));
     ASSERT_EQ(f.dialogs.messages.size(), 1u);
-    EXPECT_EQ(f.dialogs.messages[0].text, "Please input websites or folders in the \"Files\" page first.");
+    EXPECT_EQ(f.dialogs.messages[0].text, "Enter a website or folder on the \"Files\" page first.");
     EXPECT_FALSE(controller->isIndexing());
     // A run that did not start leaves the project free.
     EXPECT_FALSE(f.app->holdsProjectRun("folder"));

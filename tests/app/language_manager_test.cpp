@@ -220,7 +220,7 @@ TEST_F(Languages, DeleteAsksForEachSelectedFileFromTheBottomUp)
     f.dialogs.answers = { Answer::Yes, Answer::Cancel, Answer::Yes };
     m.Delete();
 
-    const QString question = QStringLiteral("Are you sure to delete the language file %1?");
+    const QString question = QStringLiteral("Delete the language file %1?");
     EXPECT_EQ(f.dialogs.questions,
         (QStringList { question.arg(file("Svenska")), question.arg(file("Deutsch")),
             question.arg(file("dansk")) }));

@@ -214,8 +214,8 @@ TEST_F(Projects, DeletingTheLastProjectLeavesANewWebsite1)
     f.dialogs.answers = {Answer::No};
     pm().Delete();
     EXPECT_TRUE(QFileInfo(f.projectsDir() + "only").isDir());
-    EXPECT_EQ(f.dialogs.questions.last(), "Are you sure to delete the project \"only\"? This will delete all "
-                                          "files under its folder, the index included.");
+    EXPECT_EQ(f.dialogs.questions.last(), "Delete the project \"only\"? This deletes every file in its "
+                                          "folder, the index included.");
     EXPECT_EQ(f.dialogs.questionButtons.back(), Buttons::YesNo);
 
     f.app->setProjectModified(true); // nothing of a deleted project is saved
@@ -236,7 +236,7 @@ TEST_F(Projects, PasswordIsSetCheckedAndRemoved)
     pm().SelectProjectByName("site");
     f.dialogs.passwordPairs = {PasswordPair{"a", "b"}, PasswordPair{"s3cret", "s3cret"}};
     pm().Password();
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"The two passwords aren't same! Please input again."});
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"The two passwords are not the same. Please enter them again."});
     EXPECT_TRUE(f.app->ProjectModified());
     ASSERT_TRUE(pm().Save());
     const QByteArray stored
@@ -306,7 +306,7 @@ TEST_F(Projects, BackupCopiesTickedProjects)
     const QString target = f.home() + "/backup";
     f.dialogs.backups = {BackupChoice{{"a"}, {}}, BackupChoice{{"a"}, target}};
     pm().Backup();
-    EXPECT_EQ(f.dialogs.messageTexts(), (QStringList{"Please select a path for backuping projects files to!",
+    EXPECT_EQ(f.dialogs.messageTexts(), (QStringList{"Choose a folder for the backup!",
                                                      "1 project(s) backed up to " + target + "/."}));
     EXPECT_EQ(f.app->settings().BackupToPath, target + "/");
     EXPECT_EQ(readFile(target + "/a/Options.ini"), "[Template]\nSelTemplateName=A\n");
@@ -378,7 +378,7 @@ TEST_F(Projects, ClearCommandsDeleteOnlyAfterYes)
     EXPECT_TRUE(QFile::exists(logs + "urls.log"));
     EXPECT_TRUE(QFile::exists(temp + "deep/file.tmp"));
     EXPECT_EQ(f.dialogs.questions.last(),
-              "Are you sure to delete all temporal files under path \"" + temp + "\" ?");
+              "Delete all temporary files in the folder \"" + temp + "\" ?");
 
     pm().ClearWebAddressLog();
     pm().ClearTemporalFiles();

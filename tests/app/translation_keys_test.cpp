@@ -1,5 +1,6 @@
 #include "platform/Translator.h"
 #include "platform/IniFile.h"
+#include "support/AppFixture.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -372,7 +373,10 @@ TEST(TranslationKeys, EveryKeyTheSourceTranslatesIsInEnglishIni)
                                  << report;
 }
 
-TEST(TranslationKeys, EnglishIniIsATemplateWhoseValuesAreItsKeys)
+// English.ini is the template of new languages, and it words the English
+// window where its keys are awkward; the value checks of every shipped file
+// apply to it too.
+TEST(TranslationKeys, EnglishIniKeepsItsKeysAndWordsTheWindow)
 {
     const QByteArray bytes = test::readFile(languageFile("English.ini"));
     ASSERT_FALSE(bytes.isEmpty());
@@ -383,18 +387,27 @@ TEST(TranslationKeys, EnglishIniIsATemplateWhoseValuesAreItsKeys)
     const QByteArrayList keys = english.keys("String");
     ASSERT_FALSE(keys.isEmpty());
     std::map<QByteArray, QByteArray> seen; // lower case -> key
+    int reworded = 0;
     for (const QByteArray &key : keys) {
         SCOPED_TRACE(key.toStdString());
-        // A value that differs (or loses quotes or blanks on reading) would show
-        // instead of the English text when a copy of the template is in use.
-        EXPECT_EQ(english.readString("String", key), key);
+        if (english.readString("String", key) != key)
+            ++reworded;
         const auto [where, inserted] = seen.emplace(key.toLower(), key);
         EXPECT_TRUE(inserted) << "same key as \"" << where->second.toStdString()
                               << "\" when letter case is ignored";
     }
+    EXPECT_GE(reworded, 20);
+    EXPECT_EQ(english.readString("String", "Clear Temporal &Files"), "Clear Temporary &Files");
     for (const char *key : { "Vexora Professional", "Error", "&Project", "Check &new version...",
              "Current project was changed. Do you want to save it?" })
         EXPECT_TRUE(english.hasKey("String", key)) << key;
+
+    // The English window reads it; without it, the keys stand.
+    test::AppFixture f;
+    EXPECT_EQ(f.app->Translate("Clear Temporal &Files"), "Clear Temporary &Files");
+    ASSERT_TRUE(QFile::remove(f.folders.languageFolder + QStringLiteral("/English.ini")));
+    f.app->setLanguageFile(QString());
+    EXPECT_EQ(f.app->Translate("Clear Temporal &Files"), "Clear Temporal &Files");
 }
 
 // The %1-style places, in any order, and the printf-style ones in order: a
@@ -442,8 +455,6 @@ TEST(TranslationKeys, EveryShippedTranslationCoversTheTemplate)
              "Chinese(Simple).ini", "Japanese.ini" })
         EXPECT_TRUE(shipped.contains(QLatin1String(language))) << language;
     for (const QString &name : shipped) {
-        if (name == QLatin1String("English.ini"))
-            continue;
         SCOPED_TRACE(name.toStdString());
         const QByteArray bytes = test::readFile(languageFile(name.toUtf8().constData()));
         EXPECT_TRUE(isUtf8(bytes));

@@ -449,7 +449,7 @@ TEST_F(FilesPages, WebsiteDialogNormalisesTheAddressAndKeepsItsHistory)
         if (c.address.isEmpty()) {
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_EQ(fx.dialogs.messageTexts(),
-                QStringList { "Please input a website address to start index!" });
+                QStringList { "Enter a website address to start indexing." });
             fx.dialogs.messages.clear();
             dialog.reject();
             EXPECT_EQ(dialog.address(), "");

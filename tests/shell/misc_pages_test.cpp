@@ -484,8 +484,7 @@ TEST(TemplatePage, DeleteRemovesOnlyTheUsersSets)
     t.f.dialogs.answers = { Answer::No };
     click(t.page.get(), "DeleteButton");
     EXPECT_EQ(t.f.dialogs.questions,
-        QStringList("Are you sure to delete selected template? This will delete all files "
-                    "under that template path."));
+        QStringList("Delete the selected template? This deletes every file in its folder."));
     EXPECT_TRUE(QFileInfo::exists(t.userSets("ASP") + "/mine/search.asp"));
     EXPECT_EQ(t.stored(), "mine");
 

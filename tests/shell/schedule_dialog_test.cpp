@@ -262,7 +262,7 @@ TEST_F(ScheduleWindow, DeleteAsksFirstAndRemovesTheSelectedTasks)
     f.dialogs.answers = { Answer::No };
     dialog.deleteTasks();
     ASSERT_EQ(f.dialogs.questions.size(), 1);
-    EXPECT_EQ(f.dialogs.questions[0], "Are you sure to delete selected items? This operation is not undoable.");
+    EXPECT_EQ(f.dialogs.questions[0], "Delete the selected items? This operation is not undoable.");
     EXPECT_EQ(list->topLevelItemCount(), 3);
 
     f.dialogs.answers = { Answer::Yes };

@@ -128,7 +128,7 @@ TEST(GlobalSettingsDialog, ShowsTheSettingsBrowsesAndStoresOnOk)
     EXPECT_EQ(temp->text(), before.TempDir);
     const QStringList labels = labelTexts(&dialog);
     for (const char *label :
-        { "when building finished.", "Projects Directory:", "Logs Directory:", "Temp Directory:" })
+        { "when building finished.", "Projects Directory:", "Logs Directory:", "Temporary Directory:" })
         EXPECT_TRUE(labels.contains(label)) << label;
 
     // "...": a chosen folder replaces the field, a cancelled browser leaves it.

@@ -238,7 +238,7 @@ TEST_F(UploadWindow, TheFileCommandsWorkOnTheSelectedFiles)
     f.dialogs.answers.push_back(Answer::Yes);
     run("fileDelete");
     EXPECT_FALSE(QFile::exists(output + "/style.css"));
-    EXPECT_EQ(f.dialogs.questions.last(), "Are you sure to delete selected files?");
+    EXPECT_EQ(f.dialogs.questions.last(), "Delete the selected files?");
 
     // Open goes to the desktop's program for the file.
     list->topLevelItem(0)->setSelected(true);
