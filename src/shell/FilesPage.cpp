@@ -123,10 +123,11 @@ FilesPage::FilesPage(VexoraApp &app, QWidget *parent)
     fieldRow->addWidget(m_field, 1);
     fieldRow->addWidget(m_folder);
     fieldRow->addWidget(m_website);
-    auto *linksRow = new QHBoxLayout;
+    // One above the other: side by side they are wider than the page in
+    // some languages.
+    auto *linksRow = new QVBoxLayout;
     linksRow->addWidget(m_relativeLinks);
     linksRow->addWidget(m_absoluteLinks);
-    linksRow->addStretch();
     auto *replaceRow = new QHBoxLayout;
     replaceRow->addWidget(m_replacePath);
     replaceRow->addWidget(m_replaceUrl, 1);

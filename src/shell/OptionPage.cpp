@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <functional>
@@ -24,6 +25,11 @@ void OptionPage::show(const ProjectOptions &options)
     m_loading = true;
     load(options);
     m_loading = false;
+    // A value longer than its field shows its start, not its end.
+    for (QLineEdit *field : findChildren<QLineEdit *>()) {
+        if (!field->hasFocus())
+            field->setCursorPosition(0);
+    }
 }
 
 void OptionPage::markModified()

@@ -95,7 +95,10 @@ OutputAdvancedPage::OutputAdvancedPage(VexoraApp &app, QWidget *parent)
     m_split = new QComboBox(this);
     m_split->setObjectName(QStringLiteral("OutputSplitData"));
     m_split->addItems({ QString(), QString(), QString() });
-    m_split->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Its longest choice, in some languages, would make the page wider than
+    // the window; the open list still shows every choice whole.
+    m_split->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_split->setMinimumContentsLength(30);
     m_splitLabel = new QLabel(this);
     m_splitLabel->setBuddy(m_split);
 

@@ -187,8 +187,10 @@ std::vector<PageCase> pageCases()
             [](QWidget *page, ScriptedDialogs &) {
                 typeEntry(page, "OneFolderUrl", QStringLiteral("www.example.org"));
                 click(page, "UseLinksType0");
-                if (auto *replace = child<QLineEdit>(page, "ReplaceURL"))
+                if (auto *replace = child<QLineEdit>(page, "ReplaceURL")) {
+                    replace->end(false);
                     QTest::keyClicks(replace, QStringLiteral("x"));
+                }
                 click(page, "CheckReplacePath");
             },
             [](ProjectOptions &o) {
@@ -275,6 +277,17 @@ TEST_F(FilesPages, StoredChoicesThatNoControlShowsAreKept)
     ProjectOptions applied = defaults;
     page.apply(applied);
     EXPECT_EQ(fileDifferences(applied, odd), QStringList());
+}
+
+TEST_F(FilesPages, ALongValueShowsItsStart)
+{
+    FilesPage page(*fx.app);
+    ProjectOptions options = defaults;
+    options.ReplaceURL = "https://www.example.com/" + QByteArray(200, 'x') + "/";
+    page.show(options);
+    auto *field = page.findChild<QLineEdit *>(QStringLiteral("ReplaceURL"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->cursorPosition(), 0);
 }
 
 TEST_F(FilesPages, SingleFieldNormalisesAndRemembersWhatIsTyped)

@@ -420,12 +420,13 @@ TEST(MainWindowScreenshot, TheProgramDrawsItsWindowIntoAPng)
 
 } // namespace
 
-// Every option page fits a window of 1280 x 720 without scrolling sideways, in
-// English and in each shipped language. With VEXORA_SCREENSHOTS naming a folder,
-// the window is saved there for each page, to be looked at.
+// Every option page fits the window a screen of 1280 x 720 gets at first
+// (nine tenths of it) without scrolling sideways, in English and in each
+// shipped language. With VEXORA_SCREENSHOTS naming a folder, the window is
+// saved there for each page, to be looked at.
 TEST_F(MainWindowTest, EveryOptionPageFitsTheDefaultWindowInEveryLanguage)
 {
-    window->resize(1280, 720);
+    window->resize(1280 * 9 / 10, 720 * 9 / 10);
     const QString shots = qEnvironmentVariable("VEXORA_SCREENSHOTS");
     auto *tree = widget<QTreeWidget>("OptionsNavigation");
     auto *stack = widget<QStackedWidget>("OptionPages");
