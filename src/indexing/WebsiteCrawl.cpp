@@ -112,23 +112,33 @@ void CWebsiteCrawl::startSitemaps(const QByteArray &siteUrl, QByteArrayList name
     const bool guessed = named.isEmpty();
     if (guessed) {
         const std::optional<QByteArray> root = UrlSiteRoot(siteUrl);
-        if (!root || root->isEmpty())
+        if (!root)
             return;
-        named.append(*root + (root->endsWith('/') ? "" : "/") + "sitemap.xml");
+        named.append(*root + "sitemap.xml");
     }
     endSitemapThread();
     m_sitemapStop.store(false);
     m_sitemapThread.reset(QThread::create([this, siteUrl, named, guessed, spider = m_settings.spider,
-                                              folder = m_settings.rules.TempDir] {
+                                              rules = m_settings.rules] {
         QByteArrayList failed;
-        const QByteArrayList pages = ReadSitemaps(
+        QByteArrayList pages = ReadSitemaps(
             named, guessed,
             [this, &spider](const QByteArray &url, const QString &path) {
                 return DownloadUrlToFile(url, path, spider, &m_sitemapStop);
             },
-            folder, &m_sitemapStop, &failed);
+            rules.TempDir, &m_sitemapStop, &failed);
+        // The addresses are resolved here, as links of the start page would be;
+        // only the crawl's own lists are left to its thread.
+        const qsizetype read = pages.size();
+        if (rules.IgnoreLinksParameters == 1) {
+            for (QByteArray &url : pages)
+                url = CutQueryAndFragment(url);
+        }
+        std::vector<URLNODE> links = ResolvePageLinks(pages, siteUrl, {}, 0, siteUrl, rules, m_pageText);
         QMetaObject::invokeMethod(
-            this, [this, siteUrl, pages, failed] { sitemapsRead(siteUrl, pages, failed); }, Qt::QueuedConnection);
+            this,
+            [this, siteUrl, read, links = std::move(links), failed] { sitemapsRead(siteUrl, read, links, failed); },
+            Qt::QueuedConnection);
     }));
     m_sitemapThread->start();
 }
@@ -141,7 +151,7 @@ void CWebsiteCrawl::endSitemapThread()
     m_sitemapThread.reset();
 }
 
-void CWebsiteCrawl::sitemapsRead(const QByteArray &siteUrl, const QByteArrayList &pages,
+void CWebsiteCrawl::sitemapsRead(const QByteArray &siteUrl, qsizetype read, const std::vector<URLNODE> &links,
                                  const QByteArrayList &failed)
 {
     endSitemapThread();
@@ -149,27 +159,19 @@ void CWebsiteCrawl::sitemapsRead(const QByteArray &siteUrl, const QByteArrayList
         return;
     for (const QByteArray &url : failed)
         Q_EMIT OutputText(m_translator.Translate("The sitemap %1 cannot be read").arg(text(url)));
-    // The addresses join the crawl as links of the start page would.
-    QByteArrayList found = pages;
-    if (m_settings.rules.IgnoreLinksParameters == 1) {
-        for (QByteArray &url : found)
-            url = CutQueryAndFragment(url);
-    }
     int added = 0;
     const bool mayFollow = m_settings.RestrictNumOfIndexFiles != 1
                            || m_sitePagesIndexed < m_settings.NumOfRestrictIndexFiles;
     if (mayFollow) {
-        for (const URLNODE &link : ResolvePageLinks(found, siteUrl, {}, 0, siteUrl, m_settings.rules, m_pageText)) {
+        for (const URLNODE &link : links) {
             if (!AcceptLink(link.url))
                 continue;
             queueUrl(link.url, link.linkKind);
             ++added;
         }
     }
-    if (!pages.isEmpty())
-        Q_EMIT OutputText(m_translator.Translate("%1 address(es) read from the sitemaps, %2 new")
-                              .arg(pages.size())
-                              .arg(added));
+    if (read > 0)
+        Q_EMIT OutputText(m_translator.Translate("%1 address(es) read from the sitemaps, %2 new").arg(read).arg(added));
     if (!m_timer.isActive())
         return;
     DispatchUrls();

@@ -106,10 +106,12 @@ private:
     void markUrlDoneHere(const QByteArray &url, int state);
     void crawlerEndedHere(CSpiderThread *thread);
     void seedSite(const QByteArray &url);
-    // Reads the sitemaps of the site on a thread of their own; the site is not
-    // done before they are read.
+    // Reads the sitemaps of the site and resolves their addresses on a thread
+    // of their own; the site is not done before they are read.
     void startSitemaps(const QByteArray &siteUrl, QByteArrayList named);
-    void sitemapsRead(const QByteArray &siteUrl, const QByteArrayList &pages, const QByteArrayList &failed);
+    // Queues the resolved addresses (read of them were in the sitemaps).
+    void sitemapsRead(const QByteArray &siteUrl, qsizetype read, const std::vector<URLNODE> &links,
+                      const QByteArrayList &failed);
     void endSitemapThread();
     void finish();
     void commitIfDue(bool force);
