@@ -3,11 +3,15 @@
 -- Raise user_version with every change, so that a later release can upgrade
 -- an older index (the program refuses a version newer than its own).
 
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 
 -- One row per indexed page. Texts are bytes in the project's character set;
 -- the program cuts FileName, Title, Keywords and Description to 255 bytes and
 -- Text to 400000 bytes. LastModified is local time as 'YYYY-MM-DD HH:MM:SS'.
+-- A crawled page keeps what a later crawl asks the server with: its ETag and
+-- Last-Modified headers as sent (at most 255 bytes, else empty) and the links
+-- written in it (FoundLinks, compressed), which a page that has not changed
+-- gives again without being downloaded.
 -- AUTOINCREMENT: an identifier is never given out twice, so a word row can
 -- never point at a later page.
 CREATE TABLE IndexData (
@@ -20,7 +24,10 @@ CREATE TABLE IndexData (
     Text         TEXT NOT NULL DEFAULT '',
     Size         INTEGER NOT NULL DEFAULT 0,
     Links        TEXT NOT NULL DEFAULT '',
-    Visited      INTEGER NOT NULL DEFAULT 0
+    Visited      INTEGER NOT NULL DEFAULT 0,
+    ETag         TEXT NOT NULL DEFAULT '',
+    LastModifiedHeader TEXT NOT NULL DEFAULT '',
+    FoundLinks   BLOB
 );
 CREATE INDEX IndexData_FileName ON IndexData (FileName);
 
@@ -40,3 +47,9 @@ CREATE TRIGGER IndexData_DeleteWords AFTER DELETE ON IndexData
 BEGIN
     DELETE FROM WordList WHERE FileID = old.FileID;
 END;
+
+-- Facts about the index as a whole, such as the options a crawl made it with.
+CREATE TABLE IndexInfo (
+    Name  TEXT PRIMARY KEY,
+    Value TEXT NOT NULL DEFAULT ''
+);

@@ -11,6 +11,8 @@
 #include "platform/HandOff.h"
 
 #include <algorithm>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -149,6 +151,25 @@ WebsiteCrawlSettings crawlSettings(const ProjectOptions &o, const GlobalSettings
     return s;
 }
 
+// What a crawl's pages depend on besides the pages themselves: the options
+// that shape their words, names and links, and this program. A page kept from
+// an earlier crawl made otherwise would not be what this crawl makes of it.
+QByteArray crawlStamp(const ProjectOptions &o)
+{
+    QByteArray stamp = QCoreApplication::applicationVersion().toUtf8() + ' ' + QByteArray::number(kIndexSchemaVersion);
+    for (const int value : { o.IndexSiteNumMode, o.IndexLargeFileRestrict, o.IndexLargeFileRestrictKB,
+                             o.GetDocProperty, o.RespectRobotsMeta, o.ScriptType, o.SelCodePage, o.IndexStrategy,
+                             o.IgnoreLinksParameters, o.FollowLinksofAllSites })
+        stamp += ' ' + QByteArray::number(value);
+    for (const QByteArray &text : QByteArrayList { o.OneFolderUrl, o.ExcludedSearchWords, o.HtmlFileType,
+                                                   o.TextFileType, o.MultimediaType }
+                                      + o.DefaultWebpages)
+        stamp += '\n' + text;
+    return QCryptographicHash::hash(stamp, QCryptographicHash::Sha256).toHex();
+}
+
+constexpr char kCrawlStampName[] = "CrawlOptions";
+
 } // namespace
 
 IndexingController::IndexingController(VexoraApp &app, QObject *parent)
@@ -257,21 +278,38 @@ bool IndexingController::StartIndexing(bool reIndexAll)
     if (!fs::exists(database)) {
         m_reIndexAll = true;
         resetDatabase("Copy file '%1' to '%2' failure! \n%3");
-    } else if (schema > 0 && schema < kIndexSchemaVersion) {
+    } else if (schema > 0 && schema < kOldestReadableIndexSchema) {
         // An index of an earlier version keeps its texts in another form.
         m_app.log().OutputLog(m_app.Translate(
             "The index was made by an earlier version: every page is indexed again."));
         m_reIndexAll = true;
         resetDatabase("Overwrite file '%2' with '%1' failure! \n%3");
-    } else if (m_indexKind == 0
-        || (options.IndexSiteNumMode == 0 && options.IndexedOneFolderUrl != options.OneFolderUrl)) {
-        // A website crawl always starts from an empty index.
+    } else if (options.IndexSiteNumMode == 0 && options.IndexedOneFolderUrl != options.OneFolderUrl) {
         m_reIndexAll = true;
         resetDatabase("Overwrite file '%2' with '%1' failure! \n%3");
     }
     if (!openDatabase())
         return false;
     QString error;
+    if (m_indexKind == 0) {
+        // A crawl keeps the pages of the last one and asks the server only for
+        // changes, unless the user wants every page again or the pages were
+        // made otherwise; then it starts from an empty index.
+        const QByteArray stamp = crawlStamp(options);
+        const QByteArray stored = m_database.readInfo(kCrawlStampName);
+        if (!m_reIndexAll && (options.DownloadAllPages == 1 || stored != stamp)) {
+            if (options.DownloadAllPages != 1 && !stored.isEmpty())
+                m_app.log().OutputLog(m_app.Translate(
+                    "The pages were indexed with other options or by another version: every page is downloaded "
+                    "again."));
+            m_database.CloseIndexDatabase();
+            m_reIndexAll = true;
+            if (!resetDatabase("Overwrite file '%2' with '%1' failure! \n%3") || !openDatabase())
+                return false;
+        }
+        if (!m_database.writeInfo(kCrawlStampName, stamp, &error))
+            m_app.logError(error);
+    }
     if (!m_database.ResetVisited(&error)) {
         m_app.dialogs().message(error);
         m_database.CloseIndexDatabase();
@@ -315,8 +353,9 @@ DocumentConverter *IndexingController::converter()
 
 void IndexingController::startCrawl()
 {
-    m_crawl = std::make_unique<CWebsiteCrawl>(crawlSettings(m_app.options(), m_app.settings()),
-                                              m_database, m_app.translator(), converter());
+    WebsiteCrawlSettings settings = crawlSettings(m_app.options(), m_app.settings());
+    settings.conditional = !m_reIndexAll;
+    m_crawl = std::make_unique<CWebsiteCrawl>(std::move(settings), m_database, m_app.translator(), converter());
     CWebsiteCrawl *crawl = m_crawl.get();
     // The crawl runs on this thread: its reports are shown as they come.
     connect(crawl, &CWebsiteCrawl::OutputText, this,

@@ -173,6 +173,7 @@ void visitOptions(Visitor &v, Options &o, const OptionsContext &context)
     v.number("FollowLinksofAffiliateLinkPage", o.FollowLinksofAffiliateLinkPage, 0);
     v.number("FollowLinksofAllSites", o.FollowLinksofAllSites, 0);
     v.number("ReadSitemaps", o.ReadSitemaps, 1);
+    v.number("DownloadAllPages", o.DownloadAllPages, 0);
     v.number("IndexStrategy", o.IndexStrategy, 0);
     v.number("IndexLargeFileRestrict", o.IndexLargeFileRestrict, 0);
     v.number("IndexLargeFileRestrictKB", o.IndexLargeFileRestrictKB, 10);

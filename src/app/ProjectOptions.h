@@ -159,6 +159,8 @@ struct ProjectOptions
     int FollowLinksofAllSites = 0;
     // 1: the pages a site's sitemaps list join the crawl.
     int ReadSitemaps = 0;
+    // 1: a crawl downloads every page again instead of only those that changed.
+    int DownloadAllPages = 0;
     int IndexStrategy = 0;
     int IndexLargeFileRestrict = 0;
     int IndexLargeFileRestrictKB = 0;

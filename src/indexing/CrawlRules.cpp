@@ -3,6 +3,7 @@
 #include "indexing/PageText.h"
 #include "indexing/Sitemap.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QMutexLocker>
 
@@ -236,10 +237,49 @@ std::vector<URLNODE> ExtractPageLinks(const QByteArray &content, const QByteArra
     const int kind = (linkKind < 0 || linkKind > 9) ? 9 : linkKind;
     if (!followsLinksOf(kind, settings))
         return {};
+    return ResolvePageLinks(ReadPageLinks(content, settings), pageUrl, redirectTarget, kind, siteUrl, settings,
+                            classifier);
+}
+
+QByteArrayList ReadPageLinks(const QByteArray &content, const CrawlRuleSettings &settings)
+{
     QByteArray text = content;
     RemoveMarkedBlocks(text, "<nofollow>", "</nofollow>");
     QByteArrayList found;
     if (!ParseLinks(text, "href", settings, &found))
+        return {};
+    return found;
+}
+
+QByteArray PackFoundLinks(const QByteArrayList &found)
+{
+    if (found.isEmpty())
+        return {};
+    QByteArray plain;
+    QDataStream out(&plain, QIODevice::WriteOnly);
+    out << found;
+    return qCompress(plain);
+}
+
+QByteArrayList UnpackFoundLinks(const QByteArray &packed)
+{
+    if (packed.isEmpty())
+        return {};
+    const QByteArray plain = qUncompress(packed);
+    QDataStream in(plain);
+    QByteArrayList found;
+    in >> found;
+    if (in.status() != QDataStream::Ok)
+        return {};
+    return found;
+}
+
+std::vector<URLNODE> FollowPageLinks(const QByteArrayList &found, const QByteArray &pageUrl,
+    const QByteArray &redirectTarget, int linkKind, const QByteArray &siteUrl,
+    const CrawlRuleSettings &settings, const PageText &classifier)
+{
+    const int kind = (linkKind < 0 || linkKind > 9) ? 9 : linkKind;
+    if (!followsLinksOf(kind, settings))
         return {};
     return ResolvePageLinks(found, pageUrl, redirectTarget, kind, siteUrl, settings, classifier);
 }

@@ -68,6 +68,22 @@ std::vector<URLNODE> ExtractPageLinks(const QByteArray &content, const QByteArra
     const QByteArray &redirectTarget, int linkKind, const QByteArray &siteUrl,
     const CrawlRuleSettings &settings, const PageText &classifier);
 
+// The links written in a page as ExtractPageLinks reads them (links inside
+// <nofollow> blocks left out), before they are resolved; none when a robots
+// meta tag forbids following.
+QByteArrayList ReadPageLinks(const QByteArray &content, const CrawlRuleSettings &settings);
+
+// The links ReadPageLinks gave, packed small for the index, and back; a packed
+// form that cannot be read gives none.
+QByteArray PackFoundLinks(const QByteArrayList &found);
+QByteArrayList UnpackFoundLinks(const QByteArray &packed);
+
+// ExtractPageLinks for links read before: none when a page of linkKind gives
+// no links, else ResolvePageLinks.
+std::vector<URLNODE> FollowPageLinks(const QByteArrayList &found, const QByteArray &pageUrl,
+    const QByteArray &redirectTarget, int linkKind, const QByteArray &siteUrl,
+    const CrawlRuleSettings &settings, const PageText &classifier);
+
 // The part of ExtractPageLinks after the links were read from the page: the
 // addresses found, as written, resolved and checked against the site. Also
 // used for addresses that a site lists elsewhere (its sitemaps).

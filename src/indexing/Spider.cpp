@@ -225,7 +225,8 @@ struct SpiderTransfer
     QByteArray lastModified;
     QByteArray contentLength;
     QByteArray contentType;
-    bool headerSeen[3] = {};
+    QByteArray etag;
+    bool headerSeen[4] = {};
     QByteArray content;
     std::unique_ptr<QSaveFile> file;
     qint64 received = 0;
@@ -248,7 +249,8 @@ struct SpiderTransfer
         lastModified.clear();
         contentLength.clear();
         contentType.clear();
-        headerSeen[0] = headerSeen[1] = headerSeen[2] = false;
+        etag.clear();
+        headerSeen[0] = headerSeen[1] = headerSeen[2] = headerSeen[3] = false;
     }
 
     void decideMode()
@@ -349,9 +351,9 @@ struct SpiderTransfer
             return;
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        static const char *const names[3] = { "last-modified", "content-length", "content-type" };
-        QByteArray *fields[3] = { &lastModified, &contentLength, &contentType };
-        for (int i = 0; i < 3; ++i) {
+        static const char *const names[4] = { "last-modified", "content-length", "content-type", "etag" };
+        QByteArray *fields[4] = { &lastModified, &contentLength, &contentType, &etag };
+        for (int i = 0; i < 4; ++i) {
             if (name == names[i] && !headerSeen[i]) {
                 *fields[i] = value;
                 headerSeen[i] = true;
@@ -481,6 +483,17 @@ QString DocumentFileName(const QByteArray &url)
     return QFile::decodeName(plain);
 }
 
+QByteArray KeptValidator(const QByteArray &value)
+{
+    if (value.size() > 255)
+        return {};
+    for (const char c : value) {
+        if (uchar(c) < 0x20 || c == 0x7f)
+            return {};
+    }
+    return value;
+}
+
 qint64 LastModifiedTime(const QByteArray &header)
 {
     const time_t parsed = header.isEmpty() ? time_t(-1) : curl_getdate(header.constData(), nullptr);
@@ -598,6 +611,15 @@ int CSpiderThread::performRequest(SpiderTransfer &transfer, bool freshConnection
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
+    // A page stored before is sent again only when it changed.
+    QByteArrayList conditions;
+    if (!m_record.ifNoneMatch.isEmpty())
+        conditions.append("If-None-Match: " + m_record.ifNoneMatch);
+    if (!m_record.ifModifiedSince.isEmpty())
+        conditions.append("If-Modified-Since: " + m_record.ifModifiedSince);
+    const Slist headers = makeSlist(conditions);
+    if (headers)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writePage);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
@@ -690,7 +712,8 @@ bool CSpiderThread::FetchPage()
     const int status = SendGetRequest(transfer);
     if (status <= 0)
         return false;
-    if (status != 200) {
+    const bool asked = !m_record.ifNoneMatch.isEmpty() || !m_record.ifModifiedSince.isEmpty();
+    if (status != 200 && !(status == 304 && asked)) {
         // One arg() call: a "%2" in the address must stay text.
         m_host.errorLine(QStringLiteral("Get page \"%1\" failure! HTTP Status Code: %2 Error")
                              .arg(QString::fromUtf8(pageAddress()), QString::number(status)));
@@ -705,6 +728,16 @@ bool CSpiderThread::FetchPage()
     m_record.redirectTarget = redirects > 0 && finalUrl ? QByteArray(finalUrl) : QByteArray();
     m_record.lastModified = LastModifiedTime(transfer.lastModified);
     m_record.contentLength = transfer.contentLength;
+    m_record.etag = KeptValidator(transfer.etag);
+    m_record.lastModifiedHeader = KeptValidator(transfer.lastModified);
+    if (status == 304) {
+        // Unchanged since the crawl stored it: nothing to read.
+        m_record.notModified = true;
+        if (aborted())
+            return false;
+        m_host.PageFetched(m_record);
+        return true;
+    }
 
     if (transfer.mode == SpiderTransfer::Mode::Undecided)
         transfer.decideMode();

@@ -50,7 +50,17 @@ struct CThreadData
     QByteArray siteUrl;
     QByteArray siteBase;
 
+    // Set when the crawl stored the page before: the server is asked to send it
+    // only when it changed since, with these values of its last answer.
+    QByteArray ifNoneMatch; // its ETag
+    QByteArray ifModifiedSince; // its Last-Modified
+    qint64 storedId = 0; // the page's row, 0 when it has none
+    QByteArray storedLinks; // the links written in it, packed (see PackFoundLinks)
+
     // Filled by the thread.
+    bool notModified = false; // the server answered 304 to the conditional request
+    QByteArray etag; // the ETag and Last-Modified headers as sent; empty when
+    QByteArray lastModifiedHeader; // missing, too long or holding control characters
     QByteArray content; // text or HTML, every line break as CR LF; empty otherwise
     QByteArray scheme; // lower case, with "://"
     QByteArray server;
@@ -75,6 +85,10 @@ struct CThreadData
     CIndexedPageData page;
     std::vector<URLNODE> links;
 };
+
+// The value of a validator header (ETag, Last-Modified) worth keeping to send
+// back: at most 255 bytes without control characters, else empty.
+QByteArray KeptValidator(const QByteArray &value);
 
 // The controller side a crawler thread reports to.
 class SpiderHost

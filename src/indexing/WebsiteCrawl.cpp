@@ -82,6 +82,7 @@ void CWebsiteCrawl::start()
 {
     m_nextSiteIndex = 0;
     m_pagesIndexed = 0;
+    m_pagesUnchanged = 0;
     m_startPages = 0;
     m_startPagesIndexed = 0;
     m_sitePagesIndexed = 0;
@@ -282,6 +283,18 @@ bool CWebsiteCrawl::StartCrawlerThread(const QByteArray &url, int linkKind)
     record.linkKind = linkKind;
     record.siteUrl = m_siteUrl;
     record.siteBase = m_siteBase;
+    if (m_settings.conditional) {
+        QString error;
+        if (const std::optional<CrawledPage> stored
+            = m_database.findCrawledPage(storedFileName(url, m_siteBase), &error)) {
+            record.storedId = stored->fileId;
+            record.ifNoneMatch = stored->etag;
+            record.ifModifiedSince = stored->lastModifiedHeader;
+            record.storedLinks = stored->foundLinks;
+        } else if (!error.isEmpty()) {
+            Q_EMIT ErrorText(error);
+        }
+    }
     auto thread = std::make_unique<CSpiderThread>(std::move(record), m_settings.spider, *this,
                                                   m_translator);
     thread->start();
@@ -324,6 +337,9 @@ void CWebsiteCrawl::finish()
     m_finishPending = false;
     m_timer.stop();
     commitIfDue(true);
+    if (m_pagesUnchanged > 0)
+        Q_EMIT OutputText(m_translator.Translate("%1 page(s) had not changed since the last crawl and were kept")
+                              .arg(m_pagesUnchanged));
     Q_EMIT IndexingFinished(m_pagesIndexed);
 }
 
@@ -393,7 +409,10 @@ void CWebsiteCrawl::PageFetched(CThreadData &record)
     // and the main thread only checks the links and stores the page.
     if (const std::optional<int> linkKind = followedLinkKind(record)) {
         const ClassifiedName name = m_pageText.ClassifyUrl(record.url);
-        if (name.type != DocumentType::NotIndexed && !m_stopping.load()) {
+        if (record.notModified) {
+            record.links = storedPageLinks(record, *linkKind, record.siteUrl);
+            record.prepared = true;
+        } else if (name.type != DocumentType::NotIndexed && !m_stopping.load()) {
             WordCounter words(m_settings.words);
             record.preparedFailed = !preparePage(record, name, storedFileName(record.url, record.siteBase), *linkKind,
                                                  record.siteUrl, words, record.page, record.links);
@@ -487,6 +506,13 @@ QByteArray CWebsiteCrawl::storedFileName(const QByteArray &url, const QByteArray
     return fileName;
 }
 
+std::vector<URLNODE> CWebsiteCrawl::storedPageLinks(const CThreadData &record, int linkKind,
+                                                    const QByteArray &siteUrl) const
+{
+    return FollowPageLinks(UnpackFoundLinks(record.storedLinks), record.url, record.redirectTarget, linkKind, siteUrl,
+                           m_settings.rules, m_pageText);
+}
+
 bool CWebsiteCrawl::preparePage(CThreadData &record, const ClassifiedName &name, const QByteArray &fileName,
                                 int linkKind, const QByteArray &siteUrl, WordCounter &words, CIndexedPageData &page,
                                 std::vector<URLNODE> &links) const
@@ -519,9 +545,16 @@ bool CWebsiteCrawl::preparePage(CThreadData &record, const ClassifiedName &name,
     page.text = extracted.bodyText;
     page.size = pageSizeKb(record.contentLength);
     page.visited = 1;
-    if (name.type == DocumentType::HtmlPage)
-        links = ExtractPageLinks(record.content, record.url, record.redirectTarget, linkKind, siteUrl,
-                                 m_settings.rules, m_pageText);
+    page.etag = record.etag;
+    page.lastModifiedHeader = record.lastModifiedHeader;
+    if (name.type == DocumentType::HtmlPage) {
+        // Every link written in the page is kept with it, so that a later crawl
+        // that finds the page unchanged follows the same links.
+        const QByteArrayList found = ReadPageLinks(record.content, m_settings.rules);
+        links = FollowPageLinks(found, record.url, record.redirectTarget, linkKind, siteUrl, m_settings.rules,
+                                m_pageText);
+        page.foundLinks = PackFoundLinks(found);
+    }
     words.CountPageWords(page);
     return true;
 }
@@ -569,6 +602,8 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
         failed = record.preparedFailed;
         page = std::move(record.page);
         links = std::move(record.links);
+    } else if (record.notModified) {
+        links = storedPageLinks(record, *linkKind, m_siteUrl);
     } else {
         failed = !preparePage(record, name, fileName, *linkKind, m_siteUrl, m_words, page, links);
     }
@@ -587,7 +622,13 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
         QString error;
         if (!m_database.inTransaction() && !m_database.beginTransaction(&error))
             Q_EMIT ErrorText(error);
-        if (m_database.StorePage(false, 0, page, nullptr, &error)) {
+        // A page that has not changed keeps its row as it is.
+        const bool stored = record.notModified ? m_database.MarkVisited(record.storedId, &error)
+                                               : m_database.StorePage(record.storedId > 0, record.storedId, page,
+                                                                      nullptr, &error);
+        if (record.notModified && stored)
+            ++m_pagesUnchanged;
+        if (stored) {
             ++m_uncommitted;
             if (url == m_siteUrl)
                 ++m_startPagesIndexed;

@@ -37,6 +37,9 @@ struct WebsiteCrawlSettings
     // 1: the pages named by the site's sitemaps (those robots.txt names, else
     // /sitemap.xml) are queued like links of the start page.
     int ReadSitemaps = 1;
+    // The index holds an earlier crawl of the site: a page stored in it is
+    // asked for only if it changed since, and one that did not keeps its row.
+    bool conditional = false;
     CrawlRuleSettings rules;
     SpiderSettings spider;
     PageTextSettings pageText;
@@ -48,7 +51,8 @@ struct WebsiteCrawlSettings
 // A website crawl: the URL lists, the one-second tick with its watchdog, the
 // crawler threads that fetch, parse and count pages, the sitemap reader, and
 // the storing of every fetched page on this object's thread (the main
-// thread). The crawl always fills an empty database.
+// thread). The crawl fills an empty database, or with `conditional` brings the
+// pages of an earlier crawl up to date.
 class CWebsiteCrawl : public QObject, public SpiderHost
 {
     Q_OBJECT
@@ -74,6 +78,8 @@ public:
     const std::vector<URLNODE> &pendingUrls() const { return m_pending; }
     const std::vector<URLNODE> &processedUrls() const { return m_processed; }
     int PagesIndexed() const { return m_pagesIndexed; }
+    // Pages the server said had not changed since the earlier crawl.
+    int PagesUnchanged() const { return m_pagesUnchanged; }
     // The start page of a site could not be indexed: the run did not reach that site.
     bool startPageMissed() const { return m_startPagesIndexed < m_startPages; }
 
@@ -100,6 +106,9 @@ private:
     // Reads, parses and counts a fetched page into page, and extracts its links
     // (unchecked) for a crawl of siteUrl. Safe on a crawler thread with a word
     // counter of its own. False when the page failed.
+    // The links of a page the server did not send again, from those stored
+    // with it, as its crawl would have found them.
+    std::vector<URLNODE> storedPageLinks(const CThreadData &record, int linkKind, const QByteArray &siteUrl) const;
     bool preparePage(CThreadData &record, const ClassifiedName &name, const QByteArray &fileName, int linkKind,
                      const QByteArray &siteUrl, WordCounter &words, CIndexedPageData &page,
                      std::vector<URLNODE> &links) const;
@@ -130,6 +139,7 @@ private:
     QByteArray m_siteBase; // the folder of the current site's URL
     int m_nextSiteIndex = 0;
     int m_pagesIndexed = 0;
+    int m_pagesUnchanged = 0;
     int m_sitePagesIndexed = 0;
     int m_startPages = 0;
     int m_startPagesIndexed = 0;

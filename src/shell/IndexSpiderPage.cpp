@@ -35,6 +35,7 @@ constexpr SpiderFlag kSpiderFlags[] = {
     { "FollowLinksofAllSites", "Follow links to all websites",
         &ProjectOptions::FollowLinksofAllSites, false },
     { "ReadSitemaps", "Read the sitemaps of the site", &ProjectOptions::ReadSitemaps, false },
+    { "DownloadAllPages", "Download every page again", &ProjectOptions::DownloadAllPages, false },
 };
 
 } // namespace

@@ -122,6 +122,24 @@ bool syncFile(const QString &path)
     return ::fsync(file.handle()) == 0;
 }
 
+// Brings an index of version 2 up to this program's: the columns and the table
+// version 3 added, all in one transaction.
+bool upgradeSchema(sqlite3 *db, QString *detail)
+{
+    if (execute(db,
+                "BEGIN; "
+                "ALTER TABLE IndexData ADD COLUMN ETag TEXT NOT NULL DEFAULT ''; "
+                "ALTER TABLE IndexData ADD COLUMN LastModifiedHeader TEXT NOT NULL DEFAULT ''; "
+                "ALTER TABLE IndexData ADD COLUMN FoundLinks BLOB; "
+                "CREATE TABLE IF NOT EXISTS IndexInfo (Name TEXT PRIMARY KEY, Value TEXT NOT NULL DEFAULT ''); "
+                "PRAGMA user_version = 3; "
+                "COMMIT",
+                detail))
+        return true;
+    execute(db, "ROLLBACK", nullptr);
+    return false;
+}
+
 } // namespace
 
 QByteArray cutShortText(const QByteArray &text, const CodePage &codePage)
@@ -166,6 +184,7 @@ struct IndexDatabase::Statements
     SqliteStatement updatePage;
     SqliteStatement deleteWords;
     SqliteStatement insertWord;
+    SqliteStatement findCrawled;
 
     bool prepare(sqlite3 *db, QString *detail)
     {
@@ -176,17 +195,21 @@ struct IndexDatabase::Statements
             && markVisited.prepare(db, "UPDATE IndexData SET Visited = 1 WHERE FileID = ?1", detail)
             && insertPage.prepare(db,
                 "INSERT INTO IndexData (FileName, LastModified, Title, Keywords, "
-                "Description, Text, Size, Links, Visited) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                "Description, Text, Size, Links, Visited, ETag, LastModifiedHeader, FoundLinks) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
                 detail)
             && updatePage.prepare(db,
                 "UPDATE IndexData SET FileName = ?1, LastModified = ?2, Title = ?3, "
                 "Keywords = ?4, Description = ?5, Text = ?6, Size = ?7, Links = ?8, "
-                "Visited = ?9 WHERE FileID = ?10",
+                "Visited = ?9, ETag = ?10, LastModifiedHeader = ?11, FoundLinks = ?12 WHERE FileID = ?13",
                 detail)
             && deleteWords.prepare(db, "DELETE FROM WordList WHERE FileID = ?1", detail)
             && insertWord.prepare(
-                db, "INSERT INTO WordList (Word, FileID, Count) VALUES (?1, ?2, ?3)", detail);
+                db, "INSERT INTO WordList (Word, FileID, Count) VALUES (?1, ?2, ?3)", detail)
+            && findCrawled.prepare(db,
+                "SELECT FileID, ETag, LastModifiedHeader, FoundLinks FROM IndexData WHERE FileName = ?1 "
+                "ORDER BY FileID LIMIT 1",
+                detail);
     }
 };
 
@@ -258,12 +281,15 @@ bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
     if (!version.prepare(m_db, "PRAGMA user_version", &detail) || version.step() != SQLITE_ROW)
         return reportOpenFailure(recordsetFailure, lastError(m_db), error);
     const qint64 schema = version.int64(0);
-    if (schema > 0 && schema < kIndexSchemaVersion)
+    if (schema >= kOldestReadableIndexSchema && schema < kIndexSchemaVersion) {
+        if (!upgradeSchema(m_db, &detail))
+            return reportOpenFailure(recordsetFailure, detail, error);
+    } else if (schema > 0 && schema < kIndexSchemaVersion) {
         return reportOpenFailure(recordsetFailure,
             QStringLiteral("The index was made by an earlier version of this program. "
                            "Index the pages again to use it."),
             error);
-    if (schema != kIndexSchemaVersion)
+    } else if (schema != kIndexSchemaVersion)
         return reportOpenFailure(recordsetFailure,
             QStringLiteral("The index has schema version %1, this program reads version %2.")
                 .arg(QString::number(schema), QString::number(kIndexSchemaVersion)),
@@ -441,6 +467,52 @@ bool IndexDatabase::MarkVisited(qint64 fileId, QString *error)
     return false;
 }
 
+std::optional<CrawledPage> IndexDatabase::findCrawledPage(const QByteArray &fileName, QString *error)
+{
+    if (!m_db) {
+        if (error)
+            *error = arg("Find record from database failure! %1", QStringLiteral("closed"));
+        return std::nullopt;
+    }
+    SqliteStatement &find = m_statements->findCrawled;
+    find.reset();
+    find.bind(1, cutShortText(fileName, m_codePage));
+    const int rc = find.step();
+    std::optional<CrawledPage> found;
+    if (rc == SQLITE_ROW)
+        found = CrawledPage { find.int64(0), find.text(1), find.text(2), find.blob(3) };
+    else if (rc != SQLITE_DONE && error)
+        *error = arg("Find record from database failure! %1", lastError(m_db));
+    find.reset();
+    return found;
+}
+
+QByteArray IndexDatabase::readInfo(const QByteArray &name)
+{
+    SqliteStatement read;
+    QString detail;
+    if (!m_db || !read.prepare(m_db, "SELECT Value FROM IndexInfo WHERE Name = ?1", &detail))
+        return {};
+    read.bind(1, name);
+    return read.step() == SQLITE_ROW ? read.text(0) : QByteArray();
+}
+
+bool IndexDatabase::writeInfo(const QByteArray &name, const QByteArray &value, QString *error)
+{
+    SqliteStatement write;
+    QString detail = QStringLiteral("closed");
+    if (m_db && write.prepare(m_db, "INSERT OR REPLACE INTO IndexInfo (Name, Value) VALUES (?1, ?2)", &detail)) {
+        write.bind(1, name);
+        write.bind(2, value);
+        if (write.step() == SQLITE_DONE)
+            return true;
+        detail = lastError(m_db);
+    }
+    if (error)
+        *error = arg("Update record in database failure!\n%1", detail);
+    return false;
+}
+
 bool IndexDatabase::StorePage(
     bool update, qint64 fileId, const CIndexedPageData &page, qint64 *storedId, QString *error)
 {
@@ -467,8 +539,14 @@ bool IndexDatabase::StorePage(
     row.bind(7, qint64(page.size));
     row.bind(8, joinLinks(page.links));
     row.bind(9, qint64(page.visited));
+    row.bind(10, page.etag);
+    row.bind(11, page.lastModifiedHeader);
+    if (page.foundLinks.isEmpty())
+        row.bindNull(12);
+    else
+        row.bindBlob(12, page.foundLinks);
     if (update)
-        row.bind(10, fileId);
+        row.bind(13, fileId);
     if (row.step() != SQLITE_DONE)
         return pageFailed(lastError(m_db));
     if (update && sqlite3_changes(m_db) != 1)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -28,8 +29,12 @@ inline constexpr char kCompactTempFile[] = "IndexDataVXR123.db";
 // Beside the database after a clean close: the file's size and time then.
 inline constexpr char kClosedMarkSuffix[] = "-closed";
 // PRAGMA user_version of the schema this program writes. Version 1 kept texts
-// with backslashes and apostrophes escaped; version 2 keeps them as written.
-inline constexpr int kIndexSchemaVersion = 2;
+// with backslashes and apostrophes escaped; version 2 keeps them as written;
+// version 3 adds what a crawl needs to ask only for pages that changed (ETag,
+// LastModifiedHeader, FoundLinks and the IndexInfo table), and an index of
+// version 2 is brought up to it when it opens.
+inline constexpr int kIndexSchemaVersion = 3;
+inline constexpr int kOldestReadableIndexSchema = 2;
 
 // Field limits: longer short texts keep at most their first 254 bytes (255
 // stays whole), the body at most its first 400000, cut where a character of
@@ -61,6 +66,15 @@ struct StoredPage
     int size = 0;
     QList<QByteArray> links;
     int visited = 0;
+};
+
+// What a crawl knows of a page it stored before.
+struct CrawledPage
+{
+    qint64 fileId = 0;
+    QByteArray etag;
+    QByteArray lastModifiedHeader;
+    QByteArray foundLinks;
 };
 
 struct StoredWord
@@ -124,6 +138,12 @@ public:
     PageLookup FindPageRecord(
         const QByteArray &url, qint64 fileTime, bool reIndexAll, QString *error);
     bool MarkVisited(qint64 fileId, QString *error);
+    // The row stored under fileName, for a crawl that asks the server only for
+    // changes; none when there is none or the look-up fails (*error says so).
+    std::optional<CrawledPage> findCrawledPage(const QByteArray &fileName, QString *error);
+    // A value of the IndexInfo table, empty when it has none.
+    QByteArray readInfo(const QByteArray &name);
+    bool writeInfo(const QByteArray &name, const QByteArray &value, QString *error);
     // update false appends a row; true overwrites the row fileId found by
     // FindPageRecord, which keeps its FileID and gets its words anew. The
     // stored row's FileID goes to *storedId.

@@ -26,6 +26,11 @@ struct CIndexedPageData
     QList<QByteArray> links;
     std::vector<IndexedWord> words; // in the order they are stored
     int visited = 1;
+    // A crawled page's validators as the server sent them, and the links
+    // written in it (packed by the crawl); empty for other pages.
+    QByteArray etag;
+    QByteArray lastModifiedHeader;
+    QByteArray foundLinks;
 };
 
 } // namespace data

@@ -311,6 +311,116 @@ TEST_F(WebsiteProject, ReadsSitemapXmlWhenRobotsTxtNamesNoneAndTheOptionTurnsItO
     EXPECT_EQ(server.requestedTargets().count("/sitemap.xml"), 1);
 }
 
+TEST_F(WebsiteProject, ACrawlAgainAsksOnlyForChangedPagesAndDropsThoseNoLongerReached)
+{
+    const QByteArray time = "Tue, 01 Dec 2026 10:00:00 GMT";
+    const auto tagged = [&](const QByteArray &target, const QByteArray &body, const QByteArray &etag) {
+        server.setResponse(target, 200, body, {{"Content-Type", kHtml}, {"ETag", etag}});
+    };
+    // The start page links four pages; a.html is the first to link shared.html
+    // and the only one to link only-a.html; b.html (dated, no ETag) links
+    // shared.html too, and d.html, which nothing else reaches; c.html has no
+    // validators at all.
+    tagged("/site/index.html",
+           "<title>Home</title><a href='a.html'>a</a><a href='b.html'>b</a><a href='c.html'>c</a>"
+           "<a href='gone.html'>gone</a>",
+           "\"home\"");
+    tagged("/site/a.html", "<title>A</title>apricot <a href='shared.html'>s</a><a href='only-a.html'>o</a>", "\"a1\"");
+    server.setResponse("/site/b.html", 200, "<title>B</title>banana <a href='shared.html'>s</a><a href='d.html'>d</a>",
+                       {{"Content-Type", kHtml}, {"Last-Modified", time}});
+    page("/site/c.html", "<title>C</title>cherry");
+    tagged("/site/d.html", "<title>D</title>date", "\"d\"");
+    tagged("/site/shared.html", "<title>Shared</title>", "\"s\"");
+    tagged("/site/only-a.html", "<title>Only A</title>", "\"o\"");
+    tagged("/site/gone.html", "<title>Gone</title>", "\"g\"");
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\nCheckReplacePath=0\n", "ReadSitemaps=0\n");
+    EXPECT_EQ(run(), 8);
+    const std::vector<HttpTestServer::Request> first = server.requests();
+    for (const HttpTestServer::Request &request : first) {
+        EXPECT_TRUE(request.header("If-None-Match").isEmpty() && request.header("If-Modified-Since").isEmpty())
+            << request.target.constData() << ": the first crawl has nothing to ask with";
+    }
+
+    // Meanwhile a.html changes and no longer links shared.html or only-a.html,
+    // but links new.html; gone.html disappears.
+    tagged("/site/a.html", "<title>A again</title>avocado <a href='new.html'>n</a>", "\"a2\"");
+    tagged("/site/new.html", "<title>New</title>nectarine", "\"n\"");
+    server.setResponse("/site/gone.html", 404, "not found");
+    EXPECT_EQ(run(), 7) << f.app->log().text().toStdString();
+
+    std::map<QByteArray, int> answers;
+    std::map<QByteArray, QByteArray> asked;
+    const std::vector<HttpTestServer::Request> all = server.requests();
+    for (size_t i = first.size(); i < all.size(); ++i) {
+        answers[all[i].target] = all[i].status;
+        asked[all[i].target] = all[i].header("If-None-Match") + all[i].header("If-Modified-Since");
+    }
+    const std::map<QByteArray, int> expected = {
+        {"/robots.txt", 200},      {"/site/index.html", 304}, {"/site/a.html", 200},
+        {"/site/b.html", 304},     {"/site/c.html", 200},     {"/site/d.html", 304},
+        {"/site/shared.html", 304}, {"/site/new.html", 200},  {"/site/gone.html", 404},
+    };
+    EXPECT_EQ(answers, expected);
+    EXPECT_EQ(asked["/site/a.html"], "\"a1\"");
+    EXPECT_EQ(asked["/site/b.html"], time);
+    EXPECT_EQ(asked["/site/c.html"], "") << "c.html sent no validators";
+
+    const std::map<QByteArray, QByteArray> stored = pages();
+    const std::map<QByteArray, QByteArray> titles = {
+        {"index.html", "Home"}, {"a.html", "A again"}, {"b.html", "B"}, {"c.html", "C"},
+        {"d.html", "D"},        {"shared.html", "Shared"}, {"new.html", "New"},
+    };
+    EXPECT_EQ(stored, titles);
+    const std::set<QByteArray> kept = words();
+    for (const char *word : {"avocado", "banana", "cherry", "date", "nectarine"})
+        EXPECT_TRUE(kept.count(word)) << word;
+    EXPECT_FALSE(kept.count("apricot")) << "a changed page's old words go";
+    const QString log = f.app->log().text();
+    EXPECT_TRUE(log.contains("4 page(s) had not changed since the last crawl and were kept")) << log.toStdString();
+
+    // The third crawl, told to download every page again, asks nothing.
+    const size_t before = server.requests().size();
+    f.app->options().DownloadAllPages = 1;
+    EXPECT_EQ(run(), 7);
+    const std::vector<HttpTestServer::Request> again = server.requests();
+    for (size_t i = before; i < again.size(); ++i) {
+        EXPECT_TRUE(again[i].header("If-None-Match").isEmpty() && again[i].header("If-Modified-Since").isEmpty());
+        EXPECT_NE(again[i].status, 304) << again[i].target.constData();
+    }
+    EXPECT_EQ(pages(), titles);
+}
+
+TEST_F(WebsiteProject, ACrawlWithOtherOptionsDownloadsEveryPageAgain)
+{
+    server.setResponse("/site/index.html", 200, "<title>Home</title>kiwi world <a href='p.html'>p</a>",
+                       {{"Content-Type", kHtml}, {"ETag", "\"h\""}});
+    server.setResponse("/site/p.html", 200, "<title>P</title>kiwi there", {{"Content-Type", kHtml}, {"ETag", "\"p\""}});
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\nCheckReplacePath=0\n", "ReadSitemaps=0\n");
+    EXPECT_EQ(run(), 2);
+    EXPECT_TRUE(words().count("kiwi"));
+
+    // Words excluded now would stay in pages kept as they were.
+    f.app->options().ExcludedSearchWords = "kiwi";
+    const size_t before = server.requests().size();
+    EXPECT_EQ(run(), 2);
+    const std::vector<HttpTestServer::Request> all = server.requests();
+    for (size_t i = before; i < all.size(); ++i)
+        EXPECT_EQ(all[i].status, 200) << all[i].target.constData();
+    EXPECT_FALSE(words().count("kiwi"));
+    EXPECT_TRUE(f.app->log().text().contains("every page is downloaded again")) << f.app->log().text().toStdString();
+
+    // The same options once more: nothing is sent again.
+    const size_t third = server.requests().size();
+    EXPECT_EQ(run(), 2);
+    const std::vector<HttpTestServer::Request> last = server.requests();
+    for (size_t i = third; i < last.size(); ++i) {
+        if (last[i].target != "/robots.txt") {
+            EXPECT_EQ(last[i].status, 304) << last[i].target.constData();
+        }
+    }
+    EXPECT_FALSE(words().count("kiwi"));
+}
+
 TEST_F(WebsiteProject, StoppingEndsASitemapThatWaitsOnAServer)
 {
     page("/site/index.html", "<title>Home</title>");

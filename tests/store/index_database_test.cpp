@@ -152,7 +152,7 @@ TEST_F(IndexDatabaseTest, TemplateCarriesVersionTablesAndIndexes)
     const QList<QByteArray> columns = raw.column("SELECT name FROM pragma_table_info('IndexData')");
     EXPECT_EQ(columns,
         (QList<QByteArray> { "FileID", "FileName", "LastModified", "Title", "Keywords",
-            "Description", "Text", "Size", "Links", "Visited" }));
+            "Description", "Text", "Size", "Links", "Visited", "ETag", "LastModifiedHeader", "FoundLinks" }));
     EXPECT_EQ(raw.column("SELECT name FROM pragma_table_info('WordList')"),
         (QList<QByteArray> { "Word", "FileID", "Count" }));
     // The lookups of indexing and the word order of the build use indexes, not scans.
@@ -615,3 +615,63 @@ TEST_F(IndexDatabaseTest, ClosingCommitsAnOpenBatch)
 }
 
 } // namespace
+
+TEST_F(IndexDatabaseTest, KeepsACrawledPagesValidatorsAndUpgradesAnIndexOfTheLastVersion)
+{
+    CIndexedPageData crawled = page("a.html", t1, { { "alpha", 2 } });
+    crawled.etag = "\"v1\"";
+    crawled.lastModifiedHeader = "Tue, 01 Dec 2026 10:00:00 GMT";
+    crawled.foundLinks = QByteArray("\x00\x01packed\xff", 10);
+    const qint64 id = store(crawled);
+    store(page("plain.html", t1));
+    QString error;
+    std::optional<CrawledPage> found = db.findCrawledPage("a.html", &error);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->fileId, id);
+    EXPECT_EQ(found->etag, crawled.etag);
+    EXPECT_EQ(found->lastModifiedHeader, crawled.lastModifiedHeader);
+    EXPECT_EQ(found->foundLinks, crawled.foundLinks) << "the packed links are bytes, not text";
+    found = db.findCrawledPage("plain.html", &error);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->etag.isEmpty() && found->foundLinks.isEmpty());
+    EXPECT_FALSE(db.findCrawledPage("missing.html", &error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    EXPECT_TRUE(db.readInfo("CrawlOptions").isEmpty());
+    EXPECT_TRUE(db.writeInfo("CrawlOptions", "one", &error)) << error.toStdString();
+    EXPECT_TRUE(db.writeInfo("CrawlOptions", "two", &error));
+    EXPECT_EQ(db.readInfo("CrawlOptions"), "two");
+    db.CloseIndexDatabase();
+
+    // The last version's index had none of this: it opens with its pages and
+    // words, and keeps what a crawl stores from then on.
+    const QString older = dir.write(QStringLiteral("older.db"), QByteArray());
+    {
+        RawDb raw(older);
+        raw.exec("CREATE TABLE IndexData (FileID INTEGER PRIMARY KEY AUTOINCREMENT, FileName TEXT NOT NULL DEFAULT '', "
+                 "LastModified TEXT, Title TEXT NOT NULL DEFAULT '', Keywords TEXT NOT NULL DEFAULT '', "
+                 "Description TEXT NOT NULL DEFAULT '', Text TEXT NOT NULL DEFAULT '', "
+                 "Size INTEGER NOT NULL DEFAULT 0, Links TEXT NOT NULL DEFAULT '', "
+                 "Visited INTEGER NOT NULL DEFAULT 0); "
+                 "CREATE INDEX IndexData_FileName ON IndexData (FileName); "
+                 "CREATE TABLE WordList (Word TEXT NOT NULL, FileID INTEGER NOT NULL, Count INTEGER NOT NULL DEFAULT 0); "
+                 "CREATE INDEX WordList_FileID ON WordList (FileID); "
+                 "INSERT INTO IndexData (FileName, Title, Visited) VALUES ('old.html', 'Old', 1); "
+                 "INSERT INTO WordList VALUES ('kept', 1, 3); "
+                 "PRAGMA user_version = 2;");
+    }
+    IndexDatabase upgraded;
+    ASSERT_TRUE(upgraded.OpenIndexDatabase(older, &error)) << error.toStdString();
+    found = upgraded.findCrawledPage("old.html", &error);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->etag.isEmpty());
+    EXPECT_TRUE(upgraded.StorePage(true, found->fileId, crawled, nullptr, &error)) << error.toStdString();
+    EXPECT_EQ(upgraded.findCrawledPage("a.html", &error)->etag, crawled.etag);
+    EXPECT_TRUE(upgraded.writeInfo("CrawlOptions", "x", &error)) << error.toStdString();
+    upgraded.CloseIndexDatabase();
+    EXPECT_EQ(IndexSchemaVersion(older), kIndexSchemaVersion);
+    // Its tables are then those a new index has.
+    for (const char *sql : { "SELECT name || type || \"notnull\" || ifnull(dflt_value, '') FROM pragma_table_info('IndexData')",
+                             "SELECT name || type FROM pragma_table_info('IndexInfo')" })
+        EXPECT_EQ(RawDb(older).column(sql), RawDb(templatePath).column(sql)) << sql;
+}

@@ -216,6 +216,26 @@ void HttpTestServer::acceptLoop()
     }
 }
 
+// Whether a conditional request names the validators of a 200 response.
+static bool notModified(const HttpTestServer::Request &request, const HttpTestServer::Response &response)
+{
+    if (response.status != 200)
+        return false;
+    QByteArray etag;
+    QByteArray lastModified;
+    for (const auto &[key, value] : response.headers) {
+        if (key.compare("ETag", Qt::CaseInsensitive) == 0)
+            etag = value;
+        else if (key.compare("Last-Modified", Qt::CaseInsensitive) == 0)
+            lastModified = value;
+    }
+    const QByteArray ifNoneMatch = request.header("If-None-Match");
+    if (!ifNoneMatch.isEmpty())
+        return !etag.isEmpty() && ifNoneMatch == etag;
+    const QByteArray ifModifiedSince = request.header("If-Modified-Since");
+    return !ifModifiedSince.isEmpty() && ifModifiedSince == lastModified;
+}
+
 void HttpTestServer::serve(int fd, int connection)
 {
     for (;;) {
@@ -223,7 +243,12 @@ void HttpTestServer::serve(int fd, int connection)
         if (!readRequest(fd, &request))
             break;
         request.connection = connection;
-        const Response response = responseFor(request.target);
+        Response response = responseFor(request.target);
+        if (notModified(request, response)) {
+            response.status = 304;
+            response.body.clear();
+        }
+        request.status = response.status;
         {
             const std::lock_guard lock(m_mutex);
             m_requests.push_back(request);

@@ -17,7 +17,9 @@ namespace vexora::test {
 // A small HTTP/1.1 server on 127.0.0.1 for tests. It runs on its own threads (plain
 // POSIX sockets), so it needs no event loop; it answers every request from a table
 // of fixed responses, closes each connection after one answer (unless the response
-// keeps it alive) and records what it was asked. Paths without a response are left
+// keeps it alive) and records what it was asked. A response of status 200 with an
+// ETag or Last-Modified header is answered with 304 and no body when the request's
+// If-None-Match, or without it its If-Modified-Since, names that same value. Paths without a response are left
 // to the generator, if one is set, and otherwise get 404.
 class HttpTestServer
 {
@@ -57,6 +59,7 @@ public:
         Headers headers;
         QByteArray body;
         int connection = 0; // numbers the connections in the order they were accepted
+        int status = 0; // of the answer
         // The first value of a header, its name compared without regard to case.
         QByteArray header(QByteArrayView name) const;
     };
