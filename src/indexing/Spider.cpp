@@ -522,6 +522,7 @@ CSpiderThread::~CSpiderThread()
         m_aborted.store(true);
     }
     m_abortWake.notify_all();
+    release();
     wait();
     CloseConnections();
 }
@@ -542,11 +543,49 @@ void CSpiderThread::tickRequestClock()
     while (clock >= 0 && !m_requestClock.compare_exchange_weak(clock, clock + 1)) { }
 }
 
+void CSpiderThread::assign(CThreadData record)
+{
+    {
+        const std::lock_guard lock(m_workMutex);
+        m_record = std::move(record);
+        m_record.thread = this;
+        m_url = m_record.url;
+        m_authority.clear();
+        m_lastError = 0;
+        m_lastMessage.clear();
+        m_aborted.store(false);
+        m_requestClock.store(kRequestClockIdle);
+        m_hasWork = true;
+    }
+    m_workWake.notify_one();
+}
+
+void CSpiderThread::release()
+{
+    {
+        const std::lock_guard lock(m_workMutex);
+        m_released = true;
+    }
+    m_workWake.notify_one();
+}
+
+bool CSpiderThread::waitForWork()
+{
+    std::unique_lock lock(m_workMutex);
+    m_workWake.wait(lock, [this] { return m_hasWork || m_released; });
+    if (!m_hasWork)
+        return false;
+    m_hasWork = false;
+    return true;
+}
+
 void CSpiderThread::run()
 {
-    CrawlerThreadProc();
-    CloseConnections();
-    m_host.CrawlerEnded(this);
+    do {
+        CrawlerThreadProc();
+        CloseConnections();
+        m_host.CrawlerEnded(this);
+    } while (m_keep && waitForWork());
 }
 
 void CSpiderThread::CrawlerThreadProc()

@@ -130,6 +130,16 @@ public:
     const QByteArray &url() const { return m_url; }
     CThreadData &record() { return m_record; }
 
+    // Before start(): after each address the thread waits for the next one
+    // (assign) until it is released, instead of ending; a crawl then starts a
+    // thread only for each crawler it runs at once, not for each page.
+    void keepForMore() { m_keep = true; }
+    // Gives a kept thread its next address, once it has reported the last one's
+    // end (CrawlerEnded).
+    void assign(CThreadData record);
+    // Lets a kept thread end once it waits for an address.
+    void release();
+
     // From the main thread: marks the URL failed and makes a request under way end;
     // the thread then reports its end as usual.
     void AbortCrawler();
@@ -147,6 +157,8 @@ protected:
 
 private:
     void CrawlerThreadProc();
+    // Waits for assign (true) or release (false).
+    bool waitForWork();
     bool PrepareUrl();
     bool FetchPage();
     int SendGetRequest(SpiderTransfer &transfer);
@@ -161,7 +173,7 @@ private:
     const SpiderSettings m_settings;
     SpiderHost &m_host;
     const Translator &m_translator;
-    const QByteArray m_url;
+    QByteArray m_url;
     QByteArray m_authority; // server and port as written in the address
     void *m_curl = nullptr; // the easy handle, taken from the pool for this fetch
     int m_lastError = 0; // of the last failed request
@@ -170,6 +182,11 @@ private:
     std::atomic<int> m_requestClock { kRequestClockIdle };
     std::mutex m_abortMutex;
     std::condition_variable m_abortWake;
+    bool m_keep = false;
+    std::mutex m_workMutex;
+    std::condition_variable m_workWake;
+    bool m_hasWork = false;
+    bool m_released = false;
 };
 
 // The parts of an address as the crawler uses them.

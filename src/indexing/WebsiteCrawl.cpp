@@ -72,9 +72,12 @@ CWebsiteCrawl::~CWebsiteCrawl()
     for (const auto &thread : m_threads)
         thread->AbortCrawler();
     endSitemapThread();
-    for (const auto &thread : m_threads) {
-        while (!thread->wait(20))
-            QCoreApplication::processEvents();
+    for (auto *threads : { &m_threads, &m_idleThreads }) {
+        for (const auto &thread : *threads) {
+            thread->release();
+            while (!thread->wait(20))
+                QCoreApplication::processEvents();
+        }
     }
 }
 
@@ -295,8 +298,17 @@ bool CWebsiteCrawl::StartCrawlerThread(const QByteArray &url, int linkKind)
             Q_EMIT ErrorText(error);
         }
     }
+    // A crawler that has finished its page takes the next one.
+    if (!m_idleThreads.empty()) {
+        std::unique_ptr<CSpiderThread> thread = std::move(m_idleThreads.back());
+        m_idleThreads.pop_back();
+        thread->assign(std::move(record));
+        m_threads.push_back(std::move(thread));
+        return true;
+    }
     auto thread = std::make_unique<CSpiderThread>(std::move(record), m_settings.spider, *this,
                                                   m_translator);
+    thread->keepForMore();
     thread->start();
     m_threads.push_back(std::move(thread));
     return true;
@@ -443,7 +455,7 @@ void CWebsiteCrawl::crawlerEndedHere(CSpiderThread *thread)
                                  [&](const auto &owned) { return owned.get() == thread; });
     if (it == m_threads.end())
         return;
-    (*it)->wait();
+    m_idleThreads.push_back(std::move(*it));
     m_threads.erase(it);
     if (m_threads.empty() && m_finishPending) {
         finish();

@@ -150,7 +150,8 @@ private:
     std::vector<URLNODE> m_processed;
     // Normalised forms of every URL in either list, for the duplicate test.
     UrlListIndex m_known;
-    std::vector<std::unique_ptr<CSpiderThread>> m_threads;
+    std::vector<std::unique_ptr<CSpiderThread>> m_threads; // fetching a page
+    std::vector<std::unique_ptr<CSpiderThread>> m_idleThreads; // waiting for the next one
     std::atomic<bool> m_stopping{false};
     std::unique_ptr<QThread> m_sitemapThread;
     std::atomic<bool> m_sitemapStop{false};

@@ -122,16 +122,17 @@ bool syncFile(const QString &path)
     return ::fsync(file.handle()) == 0;
 }
 
-// Brings an index of version 2 up to this program's: the columns and the table
-// version 3 added, all in one transaction.
+// Brings an index of version 2 up to this program's: the tables version 3
+// added, all in one transaction.
 bool upgradeSchema(sqlite3 *db, QString *detail)
 {
     if (execute(db,
                 "BEGIN; "
-                "ALTER TABLE IndexData ADD COLUMN ETag TEXT NOT NULL DEFAULT ''; "
-                "ALTER TABLE IndexData ADD COLUMN LastModifiedHeader TEXT NOT NULL DEFAULT ''; "
-                "ALTER TABLE IndexData ADD COLUMN FoundLinks BLOB; "
-                "CREATE TABLE IF NOT EXISTS IndexInfo (Name TEXT PRIMARY KEY, Value TEXT NOT NULL DEFAULT ''); "
+                "CREATE TABLE PageCrawl (FileID INTEGER PRIMARY KEY, ETag TEXT NOT NULL DEFAULT '', "
+                "LastModifiedHeader TEXT NOT NULL DEFAULT '', FoundLinks BLOB); "
+                "CREATE TRIGGER IndexData_DeleteCrawl AFTER DELETE ON IndexData "
+                "BEGIN DELETE FROM PageCrawl WHERE FileID = old.FileID; END; "
+                "CREATE TABLE IndexInfo (Name TEXT PRIMARY KEY, Value TEXT NOT NULL DEFAULT ''); "
                 "PRAGMA user_version = 3; "
                 "COMMIT",
                 detail))
@@ -185,6 +186,8 @@ struct IndexDatabase::Statements
     SqliteStatement deleteWords;
     SqliteStatement insertWord;
     SqliteStatement findCrawled;
+    SqliteStatement storeCrawl;
+    SqliteStatement deleteCrawl;
 
     bool prepare(sqlite3 *db, QString *detail)
     {
@@ -195,21 +198,26 @@ struct IndexDatabase::Statements
             && markVisited.prepare(db, "UPDATE IndexData SET Visited = 1 WHERE FileID = ?1", detail)
             && insertPage.prepare(db,
                 "INSERT INTO IndexData (FileName, LastModified, Title, Keywords, "
-                "Description, Text, Size, Links, Visited, ETag, LastModifiedHeader, FoundLinks) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+                "Description, Text, Size, Links, Visited) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                 detail)
             && updatePage.prepare(db,
                 "UPDATE IndexData SET FileName = ?1, LastModified = ?2, Title = ?3, "
                 "Keywords = ?4, Description = ?5, Text = ?6, Size = ?7, Links = ?8, "
-                "Visited = ?9, ETag = ?10, LastModifiedHeader = ?11, FoundLinks = ?12 WHERE FileID = ?13",
+                "Visited = ?9 WHERE FileID = ?10",
                 detail)
             && deleteWords.prepare(db, "DELETE FROM WordList WHERE FileID = ?1", detail)
             && insertWord.prepare(
                 db, "INSERT INTO WordList (Word, FileID, Count) VALUES (?1, ?2, ?3)", detail)
             && findCrawled.prepare(db,
-                "SELECT FileID, ETag, LastModifiedHeader, FoundLinks FROM IndexData WHERE FileName = ?1 "
-                "ORDER BY FileID LIMIT 1",
-                detail);
+                "SELECT p.FileID, c.ETag, c.LastModifiedHeader, c.FoundLinks FROM IndexData p "
+                "LEFT JOIN PageCrawl c ON c.FileID = p.FileID WHERE p.FileName = ?1 ORDER BY p.FileID LIMIT 1",
+                detail)
+            && storeCrawl.prepare(db,
+                "INSERT OR REPLACE INTO PageCrawl (FileID, ETag, LastModifiedHeader, FoundLinks) "
+                "VALUES (?1, ?2, ?3, ?4)",
+                detail)
+            && deleteCrawl.prepare(db, "DELETE FROM PageCrawl WHERE FileID = ?1", detail);
     }
 };
 
@@ -539,14 +547,8 @@ bool IndexDatabase::StorePage(
     row.bind(7, qint64(page.size));
     row.bind(8, joinLinks(page.links));
     row.bind(9, qint64(page.visited));
-    row.bind(10, page.etag);
-    row.bind(11, page.lastModifiedHeader);
-    if (page.foundLinks.isEmpty())
-        row.bindNull(12);
-    else
-        row.bindBlob(12, page.foundLinks);
     if (update)
-        row.bind(13, fileId);
+        row.bind(10, fileId);
     if (row.step() != SQLITE_DONE)
         return pageFailed(lastError(m_db));
     if (update && sqlite3_changes(m_db) != 1)
@@ -554,6 +556,26 @@ bool IndexDatabase::StorePage(
     const qint64 id = update ? fileId : sqlite3_last_insert_rowid(m_db);
     if (storedId)
         *storedId = id;
+    // What a crawl keeps of the page besides its row, if anything.
+    if (!page.etag.isEmpty() || !page.lastModifiedHeader.isEmpty() || !page.foundLinks.isEmpty()) {
+        SqliteStatement &crawl = m_statements->storeCrawl;
+        crawl.reset();
+        crawl.bind(1, id);
+        crawl.bind(2, page.etag);
+        crawl.bind(3, page.lastModifiedHeader);
+        if (page.foundLinks.isEmpty())
+            crawl.bindNull(4);
+        else
+            crawl.bindBlob(4, page.foundLinks);
+        if (crawl.step() != SQLITE_DONE)
+            return pageFailed(lastError(m_db));
+    } else if (update) {
+        SqliteStatement &forget = m_statements->deleteCrawl;
+        forget.reset();
+        forget.bind(1, id);
+        if (forget.step() != SQLITE_DONE)
+            return pageFailed(lastError(m_db));
+    }
     if (m_trackingVisits && page.visited)
         m_visited.push_back(id);
 

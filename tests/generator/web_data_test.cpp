@@ -350,7 +350,7 @@ TEST_F(WebDataTest, ReadErrorWhileWalkingIsAnErrorLine)
     sql("ALTER TABLE IndexData RENAME TO PageRows;"
         "CREATE VIEW IndexData AS SELECT FileID, FileName, LastModified, Title, Keywords, "
         "Description, Text, CASE WHEN Size < 0 THEN abs(-9223372036854775807 - 1) ELSE Size END "
-        "AS Size, Links, Visited, ETag, LastModifiedHeader, FoundLinks FROM PageRows;"
+        "AS Size, Links, Visited FROM PageRows;"
         "CREATE TRIGGER IndexDataInsert INSTEAD OF INSERT ON IndexData BEGIN SELECT 1; END;"
         "CREATE TRIGGER IndexDataUpdate INSTEAD OF UPDATE ON IndexData BEGIN SELECT 1; END;"
         "INSERT INTO PageRows (FileName, LastModified, Size) VALUES "

@@ -152,7 +152,9 @@ TEST_F(IndexDatabaseTest, TemplateCarriesVersionTablesAndIndexes)
     const QList<QByteArray> columns = raw.column("SELECT name FROM pragma_table_info('IndexData')");
     EXPECT_EQ(columns,
         (QList<QByteArray> { "FileID", "FileName", "LastModified", "Title", "Keywords",
-            "Description", "Text", "Size", "Links", "Visited", "ETag", "LastModifiedHeader", "FoundLinks" }));
+            "Description", "Text", "Size", "Links", "Visited" }));
+    EXPECT_EQ(raw.column("SELECT name FROM pragma_table_info('PageCrawl')"),
+        (QList<QByteArray> { "FileID", "ETag", "LastModifiedHeader", "FoundLinks" }));
     EXPECT_EQ(raw.column("SELECT name FROM pragma_table_info('WordList')"),
         (QList<QByteArray> { "Word", "FileID", "Count" }));
     // The lookups of indexing and the word order of the build use indexes, not scans.
@@ -636,6 +638,12 @@ TEST_F(IndexDatabaseTest, KeepsACrawledPagesValidatorsAndUpgradesAnIndexOfTheLas
     EXPECT_TRUE(found->etag.isEmpty() && found->foundLinks.isEmpty());
     EXPECT_FALSE(db.findCrawledPage("missing.html", &error));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    // Stored again without them (a server that stopped sending validators),
+    // the page has none left to be asked with.
+    store(page("a.html", t1), true, id);
+    found = db.findCrawledPage("a.html", &error);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->etag.isEmpty() && found->lastModifiedHeader.isEmpty() && found->foundLinks.isEmpty());
 
     EXPECT_TRUE(db.readInfo("CrawlOptions").isEmpty());
     EXPECT_TRUE(db.writeInfo("CrawlOptions", "one", &error)) << error.toStdString();
@@ -656,6 +664,8 @@ TEST_F(IndexDatabaseTest, KeepsACrawledPagesValidatorsAndUpgradesAnIndexOfTheLas
                  "CREATE INDEX IndexData_FileName ON IndexData (FileName); "
                  "CREATE TABLE WordList (Word TEXT NOT NULL, FileID INTEGER NOT NULL, Count INTEGER NOT NULL DEFAULT 0); "
                  "CREATE INDEX WordList_FileID ON WordList (FileID); "
+                 "CREATE TRIGGER IndexData_DeleteWords AFTER DELETE ON IndexData "
+                 "BEGIN DELETE FROM WordList WHERE FileID = old.FileID; END; "
                  "INSERT INTO IndexData (FileName, Title, Visited) VALUES ('old.html', 'Old', 1); "
                  "INSERT INTO WordList VALUES ('kept', 1, 3); "
                  "PRAGMA user_version = 2;");
@@ -671,7 +681,11 @@ TEST_F(IndexDatabaseTest, KeepsACrawledPagesValidatorsAndUpgradesAnIndexOfTheLas
     upgraded.CloseIndexDatabase();
     EXPECT_EQ(IndexSchemaVersion(older), kIndexSchemaVersion);
     // Its tables are then those a new index has.
-    for (const char *sql : { "SELECT name || type || \"notnull\" || ifnull(dflt_value, '') FROM pragma_table_info('IndexData')",
-                             "SELECT name || type FROM pragma_table_info('IndexInfo')" })
+    for (const char *sql : { "SELECT name || type || \"notnull\" || ifnull(dflt_value, '') FROM pragma_table_info('PageCrawl')",
+                             "SELECT name || type FROM pragma_table_info('IndexInfo')",
+                             "SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name" })
         EXPECT_EQ(RawDb(older).column(sql), RawDb(templatePath).column(sql)) << sql;
+    // A page removed from the index takes what the crawl kept of it along.
+    RawDb(older).exec("DELETE FROM IndexData");
+    EXPECT_EQ(RawDb(older).value("SELECT count(*) FROM PageCrawl"), "0");
 }
