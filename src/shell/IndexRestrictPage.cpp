@@ -128,7 +128,7 @@ void IndexRestrictPage::apply(ProjectOptions &options)
 void IndexRestrictPage::retranslate()
 {
     for (int id = 0; id < 3; ++id)
-        m_strategies[id]->setText(text(kStrategyNames[id]));
+        m_strategies[id]->setText(fitted(text(kStrategyNames[id])));
     m_restrictFiles->setText(text(kRestrictFirst));
     m_filesLabel->setText(message("files per website."));
     m_wholeFile->setText(text("No restricting, index all contents."));

@@ -92,7 +92,7 @@ void IndexTypesPage::retranslate()
     m_textLabel->setText(message("Text type:"));
     m_multimediaLabel->setText(message("Multimedia:"));
     m_docProperty->setText(
-        text("Get title, subject and keywords from document property of PDF files."));
+        fitted(text("Get title, subject and keywords from document property of PDF files.")));
     m_timeLimitLabel->setText(message("Stop converting a document after"));
     m_secondsLabel->setText(message("seconds."));
     m_default->setText(text("&Default"));

@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -41,14 +40,14 @@ OutputLinksPage::OutputLinksPage(VexoraApp &app, QWidget *parent)
     m_targetLabel = new QLabel(this);
     m_targetLabel->setBuddy(m_target);
     m_cases = new QButtonGroup(this);
-    auto *caseRow = new QHBoxLayout;
+    // One above the other: side by side they are wider than the page in some languages.
+    auto *caseRow = new QVBoxLayout;
     for (int i = 0; i < int(std::size(kCases)); ++i) {
         auto *button = new QRadioButton(this);
         button->setObjectName(QStringLiteral("ChangeLinkCaseProp%1").arg(i));
         m_cases->addButton(button, i);
         caseRow->addWidget(button);
     }
-    caseRow->addStretch();
     m_parameters = new QLineEdit(this);
     m_parameters->setObjectName(QStringLiteral("AddLinksParameters"));
     m_parametersLabel = new QLabel(this);

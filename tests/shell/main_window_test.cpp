@@ -427,6 +427,11 @@ TEST(MainWindowScreenshot, TheProgramDrawsItsWindowIntoAPng)
 TEST_F(MainWindowTest, EveryOptionPageFitsTheDefaultWindowInEveryLanguage)
 {
     window->resize(1280 * 9 / 10, 720 * 9 / 10);
+    // The bars take a third of the width each, as at a first start on such a screen.
+    auto *indexBar = window->findChild<QDockWidget *>("IndexFilesBar");
+    auto *outputBar = window->findChild<QDockWidget *>("OutputInfoBar");
+    ASSERT_TRUE(indexBar && outputBar);
+    window->resizeDocks({indexBar, outputBar}, {window->width() / 3 - 10, window->width() / 3 - 10}, Qt::Horizontal);
     const QString shots = qEnvironmentVariable("VEXORA_SCREENSHOTS");
     auto *tree = widget<QTreeWidget>("OptionsNavigation");
     auto *stack = widget<QStackedWidget>("OptionPages");
