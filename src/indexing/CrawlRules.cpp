@@ -61,7 +61,20 @@ template <typename Visit> void forEachTagText(QByteArrayView text, Visit visit)
     QByteArray piece;
     bool inAngle = false;
     bool inParen = false;
-    for (const char c : text) {
+    const auto special = [](char c) { return c == '<' || c == '>' || c == '(' || c == ')'; };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!special(c)) {
+            // Only the four characters above change anything: the run up to
+            // the next one is taken (or skipped) whole.
+            qsizetype end = i + 1;
+            while (end < text.size() && !special(text[end]))
+                ++end;
+            if (inAngle || inParen)
+                piece.append(text.sliced(i, end - i));
+            i = end - 1;
+            continue;
+        }
         if (c == '<') {
             inAngle = true;
             continue;
@@ -258,7 +271,8 @@ QByteArray PackFoundLinks(const QByteArrayList &found)
     QByteArray plain;
     QDataStream out(&plain, QIODevice::WriteOnly);
     out << found;
-    return qCompress(plain);
+    // Addresses compress well even at the quickest level.
+    return qCompress(plain, 1);
 }
 
 QByteArrayList UnpackFoundLinks(const QByteArray &packed)

@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 namespace vexora {
@@ -276,10 +277,17 @@ struct SpiderTransfer
     // Line feeds become CR LF; a CR LF stays as it is, also across two pieces.
     void appendText(const char *data, qint64 size)
     {
-        for (qint64 i = 0; i < size; ++i) {
-            if (data[i] == '\n' && !content.endsWith('\r'))
+        qint64 from = 0;
+        while (from < size) {
+            const void *found = std::memchr(data + from, '\n', size_t(size - from));
+            const qint64 lineEnd = found ? static_cast<const char *>(found) - data : size;
+            content.append(data + from, lineEnd - from);
+            if (lineEnd == size)
+                break;
+            if (!content.endsWith('\r'))
                 content += '\r';
-            content += data[i];
+            content += '\n';
+            from = lineEnd + 1;
         }
         received += size;
     }
