@@ -83,7 +83,7 @@ std::optional<QString> LanguageManager::askNewName()
     }
     const QString file = LanguageMenu::languageFilePath(m_folder, *name);
     if (fs::exists(file)) {
-        warn(QStringLiteral("The language file '%1' already exist!").arg(file));
+        warn(m_app.Translate("The language file '%1' already exist!").arg(file));
         return std::nullopt;
     }
     return name;

@@ -244,7 +244,7 @@ QString ProjectManager::checkNewName(const QString &name) const
     if (hasForbiddenNameCharacter(name))
         return forbiddenCharactersText(m_app.translator());
     if (fs::exists(projectFolder(name).chopped(1)))
-        return QStringLiteral("The project name '%1' already exist!").arg(name);
+        return m_app.Translate("The project name '%1' already exist!").arg(name);
     return {};
 }
 

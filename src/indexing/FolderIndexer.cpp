@@ -255,7 +255,7 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFolderTree(QByteArray path)
         || !listFolder(path, m_root, entries, &error)) {
         if (path == m_folder)
             m_folderMissing.store(true);
-        Q_EMIT Message(QStringLiteral("The path %1 is not exist!").arg(pathText(path)));
+        Q_EMIT Message(m_translator.Translate("The path %1 is not exist!").arg(pathText(path)));
         HandOffTaken(this);
         return Walk::Limit;
     }

@@ -409,7 +409,7 @@ void TemplatePage::addSet()
     }
     const QString folder = userSetsFolder() + QLatin1Char('/') + name;
     if (fs::exists(folder) || fs::exists(shippedSetsFolder() + QLatin1Char('/') + name)) {
-        warn(QStringLiteral("The template name '%1' already exist!").arg(name));
+        warn(m_app.Translate("The template name '%1' already exist!").arg(name));
         return;
     }
     QString error;

@@ -17,7 +17,7 @@ using namespace vexora::test;
 
 namespace {
 
-constexpr char kForbidden[] = "It should not include \\/:*?\"<>|";
+constexpr char kForbidden[] = "It cannot contain \\/:*?\"<>|";
 const QString kNothingSelected = QStringLiteral("No item is selected!");
 
 // A language folder that holds, besides the shipped files, two languages of the
@@ -141,7 +141,7 @@ TEST_F(Languages, ListsEveryLanguageFileAndSelectsTheCurrentOne)
 
 TEST_F(Languages, AddCopiesTheTemplateUnlessTheNameIsRefused)
 {
-    const QString exists = QStringLiteral("The language file '%1' already exist!");
+    const QString exists = QStringLiteral("A language file '%1' already exists.");
     const struct
     {
         std::optional<QString> typed;
@@ -196,7 +196,7 @@ TEST_F(Languages, AddCopiesTheTemplateUnlessTheNameIsRefused)
     EXPECT_EQ(request.title, "Input language name");
     EXPECT_EQ(request.label, "Name:");
     EXPECT_EQ(
-        request.prompt, QStringLiteral("(Input name of the language to add, %1 )").arg(kForbidden));
+        request.prompt, QStringLiteral("(Enter the name of the language to add, %1 )").arg(kForbidden));
 }
 
 TEST_F(Languages, AddWithoutTheTemplateReportsTheFailedCopy)
@@ -314,7 +314,7 @@ TEST_F(Languages, RenameMovesTheTopmostSelectedFile)
     m.Rename();
     m.Rename();
     EXPECT_EQ(f.dialogs.messageTexts(),
-        (QStringList { QStringLiteral("The language file '%1' already exist!").arg(file("Testish")),
+        (QStringList { QStringLiteral("A language file '%1' already exists.").arg(file("Testish")),
             kForbidden }));
     EXPECT_EQ(readFile(file("Svenska")), svenska);
 
@@ -336,7 +336,7 @@ TEST_F(Languages, CopyToAsksBeforeOverwritingATarget)
     const QString existing = target.write("existing.ini", "[String]\nold=old\n");
     const QString fresh = target.file("fresh.ini");
     const QByteArray svenska = readFile(file("Svenska"));
-    const QString question = QStringLiteral("\"%1\" already exist! Do you want to overwrite it?");
+    const QString question = QStringLiteral("\"%1\" already exists. Overwrite it?");
     const struct
     {
         const char *name;

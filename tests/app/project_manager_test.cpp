@@ -15,7 +15,7 @@ using namespace vexora::test;
 
 namespace {
 
-constexpr char kForbidden[] = "It should not include \\/:*?\"<>|";
+constexpr char kForbidden[] = "It cannot contain \\/:*?\"<>|";
 
 QByteArray protectedOptions(const QByteArray &password)
 {
@@ -106,7 +106,7 @@ TEST_F(Projects, NewRefusesBadNamesAndOpensTheNewProject)
         {"a/b", kForbidden},
         {"a:b", kForbidden},
         {"line\nbreak", kForbidden},
-        {"website1", "The project name 'website1' already exist!"},
+        {"website1", "A project named 'website1' already exists."},
     };
     for (const auto &c : cases) {
         f.dialogs.messages.clear();
@@ -124,9 +124,9 @@ TEST_F(Projects, NewRefusesBadNamesAndOpensTheNewProject)
     pm().New();
     EXPECT_EQ(f.app->CurProject(), "ab");
     const TextInputRequest &asked = f.dialogs.inputRequests.back();
-    EXPECT_EQ(asked.title, "Input project name");
+    EXPECT_EQ(asked.title, "Project Name");
     EXPECT_EQ(asked.label, "Name:");
-    EXPECT_EQ(asked.prompt, QString("(Input name of the new project to create. ") + kForbidden + " )");
+    EXPECT_EQ(asked.prompt, QString("(Enter a name for the new project. ") + kForbidden + " )");
 
     f.dialogs.inputs = {QString("shop")};
     pm().New();
@@ -356,7 +356,7 @@ TEST_F(Projects, ImportHonoursTheOverwriteMode)
     EXPECT_EQ(templateOf("ask1"), "mine");
     EXPECT_EQ(templateOf("ask2"), "ask2");
     EXPECT_EQ(f.dialogs.questions.first(),
-              "'" + f.projectsDir() + "ask1/' already exist! Do you want to overwrite it?");
+              "'" + f.projectsDir() + "ask1/' already exists. Overwrite it?");
     // The list is refilled only the next time.
     EXPECT_FALSE(pm().projects().contains("site2"));
 }

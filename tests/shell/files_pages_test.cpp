@@ -645,7 +645,7 @@ TEST_F(FilesPages, ListsExportAndImportTheirTextFiles)
         fx.dialogs.answers = { Answer::No };
         click(page.get(), "ExportButton");
         EXPECT_EQ(fx.dialogs.questions,
-            QStringList { "\"" + file + "\" already exist! Do you want to overwrite it?" });
+            QStringList { "\"" + file + "\" already exists. Overwrite it?" });
         fx.dialogs.questions.clear();
         EXPECT_EQ(readFile(file), c.exported + c.imported);
 

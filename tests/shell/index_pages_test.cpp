@@ -537,7 +537,7 @@ TEST_F(IndexPages, GeneralListExportsAndImportsTextFiles)
     dialogs.answers.push_back(Answer::No);
     click(&page, "ExportButton");
     EXPECT_EQ(dialogs.questions,
-        QStringList { "\"" + file + "\" already exist! Do you want to overwrite it?" });
+        QStringList { "\"" + file + "\" already exists. Overwrite it?" });
     EXPECT_EQ(readFile(file), "*.bak\nhttp://example.com/old/\n");
 
     // Import adds what the list lacks, once.

@@ -406,7 +406,7 @@ TEST(TemplatePage, AddCopiesTheDefaultSetIntoAWritableUserSet)
     const TextInputRequest &request = t.f.dialogs.inputRequests.front();
     EXPECT_EQ(request.title, "Input template name");
     EXPECT_EQ(request.prompt,
-        "(Input name of the new template to create. It should not include \\/:*?\"<>| )");
+        "(Enter a name for the new template. It cannot contain \\/:*?\"<>| )");
 
     const QString shipped = t.f.folders.templateFolder + "/PHP/Simple";
     const QString blue = t.userSets("PHP") + "/Blue";
@@ -444,11 +444,11 @@ TEST(TemplatePage, AddRefusesNamesThatCannotBeANewSet)
     } cases[] = {
         { std::nullopt, {} },
         { QString(), {} },
-        { QStringLiteral("a/b"), QStringLiteral("It should not include \\/:*?\"<>|") },
-        { QStringLiteral("a|b"), QStringLiteral("It should not include \\/:*?\"<>|") },
-        { QStringLiteral("Simple"), QStringLiteral("The template name 'Simple' already exist!") },
-        { QStringLiteral("mine"), QStringLiteral("The template name 'mine' already exist!") },
-        { QStringLiteral(".."), QStringLiteral("The template name '..' already exist!") },
+        { QStringLiteral("a/b"), QStringLiteral("It cannot contain \\/:*?\"<>|") },
+        { QStringLiteral("a|b"), QStringLiteral("It cannot contain \\/:*?\"<>|") },
+        { QStringLiteral("Simple"), QStringLiteral("A template named 'Simple' already exists.") },
+        { QStringLiteral("mine"), QStringLiteral("A template named 'mine' already exists.") },
+        { QStringLiteral(".."), QStringLiteral("A template named '..' already exists.") },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input.value_or(QStringLiteral("<cancel>")).toStdString());
