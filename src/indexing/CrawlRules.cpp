@@ -247,11 +247,8 @@ std::vector<URLNODE> ExtractPageLinks(const QByteArray &content, const QByteArra
     const QByteArray &redirectTarget, int linkKind, const QByteArray &siteUrl,
     const CrawlRuleSettings &settings, const PageText &classifier)
 {
-    const int kind = (linkKind < 0 || linkKind > 9) ? 9 : linkKind;
-    if (!followsLinksOf(kind, settings))
-        return {};
-    return ResolvePageLinks(ReadPageLinks(content, settings), pageUrl, redirectTarget, kind, siteUrl, settings,
-                            classifier);
+    return FollowPageLinks(ReadPageLinks(content, settings), pageUrl, redirectTarget, linkKind, siteUrl, settings,
+                           classifier);
 }
 
 QByteArrayList ReadPageLinks(const QByteArray &content, const CrawlRuleSettings &settings)
