@@ -76,6 +76,12 @@ int main(int argc, char **argv)
         last = now;
     });
     QObject::connect(&indexing, &IndexingController::indexingFinished, &application, [&] {
+        // The end of the run (storing the last pages, removing those not
+        // visited, the word index) counts up to here.
+        const qint64 gap = clock.elapsed() - last;
+        longest = std::max(longest, gap);
+        if (gap > 50)
+            ++stalls;
         tick.stop();
         std::printf("longest stall: %lld ms\nstalls over 50 ms: %d\nrun: %lld ms\n", longest, stalls,
                     clock.elapsed());

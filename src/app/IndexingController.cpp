@@ -11,6 +11,7 @@
 #include "platform/HandOff.h"
 
 #include <algorithm>
+#include <functional>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -191,6 +192,9 @@ IndexingController::~IndexingController()
         m_progressShown.notify_all();
         WaitReleasingNotices(*m_folderThread, this);
     }
+    // The end of a run is left to finish: the index is not given up half made.
+    if (m_closingThread.joinable())
+        m_closingThread.join();
     m_database.CloseIndexDatabase();
 }
 
@@ -477,6 +481,9 @@ void IndexingController::showQueued(bool all)
 
 void IndexingController::StopIndexing()
 {
+    // The pages are all in: what is left of the run no longer stops.
+    if (m_closing)
+        return;
     if (isIndexing())
         m_stopped = true;
     if (m_folderThread)
@@ -512,14 +519,37 @@ void IndexingController::onIndexingFinished(int filesIndexed)
     m_progressTimer.stop();
     flushProgress();
     m_crawl.reset();
-    const ProjectOptions &options = m_app.options();
+    // Removing the pages not visited, making the word index and compacting
+    // take seconds on a large site: they run beside the window, whose reports
+    // come in order through its event loop. The run counts as under way until
+    // they are done.
+    const auto onWindow = [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
     IndexDatabaseReport report;
-    report.output = [this](const QString &text) { m_app.log().OutputLog(text); };
-    report.error = [this](const QString &text) { m_app.logError(text); };
-    report.message = [this](const QString &text) { m_app.dialogs().message(text); };
-    m_database.RemoveUnvisitedAndCompact(options.AutoCompressDB == 1 && !partial, m_app.translator(), report);
+    report.output = [this, onWindow](const QString &text) { onWindow([this, text] { m_app.log().OutputLog(text); }); };
+    report.error = [this, onWindow](const QString &text) { onWindow([this, text] { m_app.logError(text); }); };
+    report.message = [this, onWindow](const QString &text) {
+        onWindow([this, text] { m_app.dialogs().message(text); });
+    };
+    const bool compress = m_app.options().AutoCompressDB == 1 && !partial;
+    const bool stopped = m_stopped;
+    m_closing = true;
+    m_closingThread = std::thread([this, compress, report, onWindow, filesIndexed, failed, stopped] {
+        m_database.RemoveUnvisitedAndCompact(compress, m_app.translator(), report);
+        onWindow([this, filesIndexed, failed, stopped] { endRun(filesIndexed, failed, stopped); });
+    });
+}
+
+void IndexingController::endRun(int filesIndexed, bool failed, bool stopped)
+{
+    if (m_closingThread.joinable())
+        m_closingThread.join();
+    m_closing = false;
+    const bool partial = failed || stopped;
+    const ProjectOptions &options = m_app.options();
     m_indexingIdle = 1;
-    const char *end = failed ? "Indexing failed" : m_stopped ? "Indexing stopped" : "Indexing finished";
+    const char *end = failed ? "Indexing failed" : stopped ? "Indexing stopped" : "Indexing finished";
     m_app.log().OutputLog(
         QStringLiteral("\r\n%1 -  %2 %3\r\n")
             .arg(m_app.Translate(end), QString::number(filesIndexed),

@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vexora {
@@ -89,6 +90,8 @@ Q_SIGNALS:
 
 private:
     void onIndexingFinished(int filesIndexed);
+    // The last of a run, on the window's thread, once the index is closed.
+    void endRun(int filesIndexed, bool failed, bool stopped);
     // Replaces the database with an empty one made from the template.
     bool resetDatabase(const char *failureFormat);
     bool openDatabase();
@@ -136,6 +139,10 @@ private:
     int m_indexingIdle = 1;
     bool m_reIndexAll = false;
     bool m_stopped = false; // the user stopped this run
+    // The end of a run (unvisited pages removed, word index, compaction) runs
+    // on this thread, the index's only user meanwhile.
+    std::thread m_closingThread;
+    bool m_closing = false;
 };
 
 // A project source is a local folder when it is an absolute path, a home path
