@@ -576,8 +576,11 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
     if (m_stopping.load())
         return;
     const QByteArray &url = record.url;
-    if (m_settings.RestrictNumOfIndexFiles == 1
-        && m_sitePagesIndexed >= m_settings.NumOfRestrictIndexFiles) {
+    // A page still on its way when its site reached the page limit comes in
+    // after the crawl has gone on to the next site: it is over its own site's
+    // limit and does not count against the next one's.
+    if ((m_settings.RestrictNumOfIndexFiles == 1 && m_sitePagesIndexed >= m_settings.NumOfRestrictIndexFiles)
+        || record.siteUrl != m_siteUrl) {
         markUrlDoneHere(url, 3);
         return;
     }

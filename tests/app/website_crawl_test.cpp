@@ -448,10 +448,20 @@ TEST_F(WebsiteProject, StopsAtThePerSiteLimitAndCrawlsEverySiteOfTheList)
 {
     // The list holds site addresses, which the options keep with a final "/".
     page("/one/", "<title>One</title><a href='p1.html'>1</a><a href='p2.html'>2</a><a href='p3.html'>3</a>");
-    for (const char *p : {"/one/p1.html", "/one/p2.html", "/one/p3.html"})
+    for (const char *p : {"/one/p1.html", "/one/p2.html"})
         page(p, "<title>page</title>");
+    // Still arriving when the first site reaches its limit and the crawl goes
+    // on to the second: it must not count as one of the second site's pages.
+    HttpTestServer::Response slow{200, {{"Content-Type", kHtml}}, "<title>slow</title>" + QByteArray(100, ' '),
+                                  HttpTestServer::Delivery::Drip};
+    slow.dripBytes = 8;
+    slow.dripMs = 100;
+    server.setResponse("/one/p3.html", slow);
     page("/two/", "<title>Two</title><a href='q.html'>q</a>");
-    page("/two/q.html", "<title>Q</title>");
+    // Slower still, so that p3 comes in while the second site has one page.
+    HttpTestServer::Response q = slow;
+    q.body = "<title>Q</title>" + QByteArray(200, ' ');
+    server.setResponse("/two/q.html", q);
     open("[Files]\nIndexSiteNumMode=1\nMultipleSitesMode=0\nIndexWebsitesNodeNum=2\nIndexWebsitesURL1="
                  + site("/one/") + "\nIndexWebsitesURL2=" + site("/two/"),
          "RestrictNumOfIndexFiles=1\nNumOfRestrictIndexFiles=2\n");
