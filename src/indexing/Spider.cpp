@@ -210,6 +210,19 @@ bool isRetryable(CURLcode code)
     }
 }
 
+// The value of a validator header (ETag, Last-Modified) worth keeping to send
+// back: at most 255 bytes without control characters, else empty.
+QByteArray KeptValidator(const QByteArray &value)
+{
+    if (value.size() > 255)
+        return {};
+    for (const char c : value) {
+        if (uchar(c) < 0x20 || c == 0x7f)
+            return {};
+    }
+    return value;
+}
+
 } // namespace
 
 // What one request collects while libcurl runs it.
@@ -489,17 +502,6 @@ QString DocumentFileName(const QByteArray &url)
     if (plain.isEmpty() || plain == "." || plain == "..")
         plain = "document";
     return QFile::decodeName(plain);
-}
-
-QByteArray KeptValidator(const QByteArray &value)
-{
-    if (value.size() > 255)
-        return {};
-    for (const char c : value) {
-        if (uchar(c) < 0x20 || c == 0x7f)
-            return {};
-    }
-    return value;
 }
 
 qint64 LastModifiedTime(const QByteArray &header)

@@ -86,10 +86,6 @@ struct CThreadData
     std::vector<URLNODE> links;
 };
 
-// The value of a validator header (ETag, Last-Modified) worth keeping to send
-// back: at most 255 bytes without control characters, else empty.
-QByteArray KeptValidator(const QByteArray &value);
-
 // The controller side a crawler thread reports to.
 class SpiderHost
 {

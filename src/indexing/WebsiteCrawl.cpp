@@ -54,7 +54,6 @@ CWebsiteCrawl::CWebsiteCrawl(WebsiteCrawlSettings settings, IndexDatabase &datab
       m_pageText(m_settings.pageText),
       m_reader(m_pageText, converter, translator,
                [this](const QString &line) { Q_EMIT OutputText(line); }),
-      m_words(m_settings.words),
       m_noIndex(CompileWildcards(m_settings.noIndexList)),
       m_known(m_settings.rules.DefaultWebpages)
 {
@@ -594,7 +593,6 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
         markUrlDoneHere(url, 3);
         return;
     }
-    const QByteArray fileName = storedFileName(url, m_siteBase);
 
     ++m_pagesIndexed;
     ++m_sitePagesIndexed;
@@ -607,21 +605,11 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
             Q_EMIT OutputText(line);
     }
 
-    // The crawler thread prepared the page for the site it was sent for; the
-    // crawl has always stayed on that site so far, but the page is read here
-    // again should it ever have moved on.
-    CIndexedPageData page;
-    std::vector<URLNODE> links;
-    bool failed = false;
-    if (record.prepared && record.siteUrl == m_siteUrl && record.siteBase == m_siteBase) {
-        failed = record.preparedFailed;
-        page = std::move(record.page);
-        links = std::move(record.links);
-    } else if (record.notModified) {
-        links = storedPageLinks(record, *linkKind, m_siteUrl);
-    } else {
-        failed = !preparePage(record, name, fileName, *linkKind, m_siteUrl, m_words, page, links);
-    }
+    // The crawler thread prepared the page, for the site the crawl is on: a
+    // page of a site it has left was dropped above.
+    CIndexedPageData page = std::move(record.page);
+    const std::vector<URLNODE> links = std::move(record.links);
+    bool failed = !record.prepared || record.preparedFailed;
 
     if (!failed) {
         const bool mayFollow = m_settings.RestrictNumOfIndexFiles != 1

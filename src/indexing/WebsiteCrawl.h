@@ -78,8 +78,6 @@ public:
     const std::vector<URLNODE> &pendingUrls() const { return m_pending; }
     const std::vector<URLNODE> &processedUrls() const { return m_processed; }
     int PagesIndexed() const { return m_pagesIndexed; }
-    // Pages the server said had not changed since the earlier crawl.
-    int PagesUnchanged() const { return m_pagesUnchanged; }
     // The start page of a site could not be indexed: the run did not reach that site.
     bool startPageMissed() const { return m_startPagesIndexed < m_startPages; }
 
@@ -103,12 +101,12 @@ private:
     std::optional<int> followedLinkKind(const CThreadData &record) const;
     // The name a page is stored under: its address within the site.
     QByteArray storedFileName(const QByteArray &url, const QByteArray &siteBase) const;
-    // Reads, parses and counts a fetched page into page, and extracts its links
-    // (unchecked) for a crawl of siteUrl. Safe on a crawler thread with a word
-    // counter of its own. False when the page failed.
     // The links of a page the server did not send again, from those stored
     // with it, as its crawl would have found them.
     std::vector<URLNODE> storedPageLinks(const CThreadData &record, int linkKind, const QByteArray &siteUrl) const;
+    // Reads, parses and counts a fetched page into page, and extracts its links
+    // (unchecked) for a crawl of siteUrl. Safe on a crawler thread with a word
+    // counter of its own. False when the page failed.
     bool preparePage(CThreadData &record, const ClassifiedName &name, const QByteArray &fileName, int linkKind,
                      const QByteArray &siteUrl, WordCounter &words, CIndexedPageData &page,
                      std::vector<URLNODE> &links) const;
@@ -132,7 +130,6 @@ private:
     const Translator &m_translator;
     PageText m_pageText;
     DocumentReader m_reader;
-    WordCounter m_words;
     WildcardList m_noIndex;
     QTimer m_timer;
     QByteArray m_siteUrl;
