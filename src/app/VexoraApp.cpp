@@ -76,6 +76,16 @@ QString VexoraApp::defaultOutputFolder(const QString &project) const
     return m_folders.defaultOutputFolder + project + QLatin1Char('/');
 }
 
+QString VexoraApp::outputFolderFor(const QString &typed) const
+{
+    QString folder = typed.trimmed();
+    if (folder.isEmpty())
+        folder = defaultOutputFolder(m_settings.CurProject);
+    else if (QDir::isRelativePath(folder))
+        folder = m_folders.defaultOutputFolder + folder;
+    return fs::withTrailingSeparator(QDir::cleanPath(folder));
+}
+
 OptionsContext VexoraApp::optionsContext() const
 {
     OptionsContext context;

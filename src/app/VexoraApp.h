@@ -54,6 +54,10 @@ public:
     // The output folder a project has unless told otherwise: its own, inside
     // the user's Output folder.
     QString defaultOutputFolder(const QString &project) const;
+    // The output folder a typed path names, as Output > Advanced takes it: an
+    // empty path is the open project's own folder, a relative one lies inside
+    // the user's Output folder. Ends in "/".
+    QString outputFolderFor(const QString &typed) const;
     Translator &translator() { return m_translator; }
     const Translator &translator() const { return m_translator; }
     OutputLogModel &log() { return m_log; }

@@ -1,6 +1,7 @@
 #include "shell/IndexAdvancedPage.h"
 
 #include "app/Dialogs.h"
+#include "app/OptionLimits.h"
 #include "app/VexoraApp.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ IndexAdvancedPage::IndexAdvancedPage(VexoraApp &app, QWidget *parent)
         &ProjectOptions::IgnoreLinksParameters));
 
     m_threads->setObjectName(QStringLiteral("UseThreadNum"));
-    m_threads->setRange(kMinThreads, kMaxThreads);
+    m_threads->setRange(limits::kThreads.low, limits::kThreads.high);
     m_useLabel->setBuddy(m_threads);
     auto *threadsRow = new QHBoxLayout;
     threadsRow->addWidget(m_useLabel);
@@ -131,9 +132,9 @@ void IndexAdvancedPage::load(const ProjectOptions &options)
 {
     for (const Flag &flag : m_flags)
         flag.box->setChecked(options.*flag.field != 0);
-    const bool usable = options.UseThreadNum >= kMinThreads && options.UseThreadNum <= kMaxThreads;
     // Shows what the page will store for a count it does not accept.
-    m_threads->setValue(usable ? options.UseThreadNum : kFallbackThreads);
+    const bool usable = limits::kThreads.contains(options.UseThreadNum);
+    m_threads->setValue(usable ? options.UseThreadNum : limits::kFallbackThreads);
     m_webpageNames = options.DefaultWebpages;
     showWebpages();
     m_password->setText(fromProject(options.DefaultWordPassword));
@@ -146,8 +147,7 @@ void IndexAdvancedPage::apply(ProjectOptions &options)
     for (const Flag &flag : m_flags)
         options.*flag.field = flag.box->isChecked() ? 1 : 0;
     const int threads = m_threads->value();
-    options.UseThreadNum
-        = threads >= kMinThreads && threads <= kMaxThreads ? threads : kFallbackThreads;
+    options.UseThreadNum = limits::kThreads.contains(threads) ? threads : limits::kFallbackThreads;
     options.DefaultWebpages = m_webpageNames;
     options.DefaultWordPassword = toProject(m_password->text());
     options.IndexNoTypeAs = takeChoice(m_noTypeAs, m_loadedNoTypeAs);

@@ -29,11 +29,6 @@ public:
     void apply(ProjectOptions &options) override;
     void retranslate() override;
 
-    // The thread count a run may use; any other stored value becomes 3.
-    static constexpr int kMinThreads = 1;
-    static constexpr int kMaxThreads = 100;
-    static constexpr int kFallbackThreads = 3;
-
 private:
     // A check box named `name` that stores `field`, with the text `key`.
     QCheckBox *addFlag(const char *name, const char *key, int ProjectOptions::*field);

@@ -1,5 +1,6 @@
 #include "shell/IndexConnectionPage.h"
 
+#include "app/OptionLimits.h"
 #include "app/VexoraApp.h"
 
 #include <QButtonGroup>
@@ -44,7 +45,7 @@ IndexConnectionPage::IndexConnectionPage(VexoraApp &app, QWidget *parent)
 {
     setObjectName(QStringLiteral("IndexConnectionPage"));
     m_timeOut->setObjectName(QStringLiteral("TimeOut"));
-    m_timeOut->setRange(kMinTimeOut, kMaxTimeOut);
+    m_timeOut->setRange(limits::kTimeOut.low, limits::kTimeOut.high);
     m_timeOut->setPageStep(30);
     m_timeOutLabel->setBuddy(m_timeOut);
     m_timeOutValue->setObjectName(QStringLiteral("TimeOutValue"));
@@ -69,7 +70,7 @@ IndexConnectionPage::IndexConnectionPage(VexoraApp &app, QWidget *parent)
     m_server->setObjectName(QStringLiteral("ProxyServer"));
     m_serverLabel->setBuddy(m_server);
     m_port->setObjectName(QStringLiteral("ProxyPort"));
-    m_port->setRange(0, 65535);
+    m_port->setRange(limits::kProxyPort.low, limits::kProxyPort.high);
     m_portLabel->setBuddy(m_port);
     auto *proxyForm = new QFormLayout;
     proxyForm->setContentsMargins(20, 0, 0, 0);

@@ -23,9 +23,6 @@ public:
     void apply(ProjectOptions &options) override;
     void retranslate() override;
 
-    static constexpr int kMinTimeOut = 1;
-    static constexpr int kMaxTimeOut = 600;
-
 private:
     void showDefaultConnection();
     void showProxyType(int type);

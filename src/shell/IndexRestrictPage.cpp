@@ -1,5 +1,6 @@
 #include "shell/IndexRestrictPage.h"
 
+#include "app/OptionLimits.h"
 #include "app/VexoraApp.h"
 
 #include <QButtonGroup>
@@ -50,7 +51,7 @@ IndexRestrictPage::IndexRestrictPage(VexoraApp &app, QWidget *parent)
 
     m_restrictFiles->setObjectName(QStringLiteral("RestrictNumOfIndexFiles"));
     m_files->setObjectName(QStringLiteral("NumOfRestrictIndexFiles"));
-    m_files->setRange(1, kMaxFilesPerSite);
+    m_files->setRange(limits::kFilesPerSite.low, limits::kFilesPerSite.high);
     auto *filesBox = new QGroupBox(this);
     auto *filesRow = new QHBoxLayout(filesBox);
     filesRow->addWidget(m_restrictFiles);
@@ -63,7 +64,7 @@ IndexRestrictPage::IndexRestrictPage(VexoraApp &app, QWidget *parent)
     m_largeFile->addButton(m_wholeFile, 0);
     m_largeFile->addButton(m_firstKB, 1);
     m_kb->setObjectName(QStringLiteral("IndexLargeFileRestrictKB"));
-    m_kb->setRange(1, kMaxFileKB);
+    m_kb->setRange(limits::kLargeFileKB.low, limits::kLargeFileKB.high);
     auto *largeBox = new QGroupBox(this);
     auto *largeLayout = new QVBoxLayout(largeBox);
     largeLayout->addWidget(m_wholeFile);

@@ -22,9 +22,6 @@ public:
     void apply(ProjectOptions &options) override;
     void retranslate() override;
 
-    static constexpr int kMaxFilesPerSite = 4000;
-    static constexpr int kMaxFileKB = 400;
-
 private:
     void enableFields();
 

@@ -1,5 +1,6 @@
 #include "shell/IndexTypesPage.h"
 
+#include "app/OptionLimits.h"
 #include "app/VexoraApp.h"
 
 #include <QCheckBox>
@@ -33,7 +34,7 @@ IndexTypesPage::IndexTypesPage(VexoraApp &app, QWidget *parent)
     m_multimedia->setObjectName(QStringLiteral("MultimediaType"));
     m_docProperty->setObjectName(QStringLiteral("GetDocProperty"));
     m_timeLimit->setObjectName(QStringLiteral("ConvertTimeLimit"));
-    m_timeLimit->setRange(1, 3600);
+    m_timeLimit->setRange(limits::kConvertSeconds.low, limits::kConvertSeconds.high);
     m_timeLimitLabel->setBuddy(m_timeLimit);
     m_default->setObjectName(QStringLiteral("DefaultButton"));
     m_htmlLabel->setBuddy(m_html);

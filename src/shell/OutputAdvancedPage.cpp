@@ -1,12 +1,12 @@
 #include "shell/OutputAdvancedPage.h"
 
 #include "app/Dialogs.h"
+#include "app/OptionLimits.h"
 #include "app/VexoraApp.h"
 #include "platform/FileSystem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,9 +23,7 @@ namespace vexora {
 
 namespace {
 
-constexpr int kMaxItemsPerPage = 500;
 constexpr int kDefaultItemsPerPage = 10;
-constexpr int kMaxCharsPerResult = 2000;
 constexpr int kDefaultCharsPerResult = 200;
 // What the fields accept when typed into; the limits are applied when the values
 // are taken over, as the arrows never leave them.
@@ -36,10 +34,10 @@ constexpr int kTypedMaximum = 999999;
 class LimitedSpinBox : public QSpinBox
 {
 public:
-    LimitedSpinBox(int low, int high, QWidget *parent)
+    LimitedSpinBox(OptionRange range, QWidget *parent)
         : QSpinBox(parent)
-        , m_low(low)
-        , m_high(high)
+        , m_low(range.low)
+        , m_high(range.high)
     {
         setRange(0, kTypedMaximum);
     }
@@ -62,9 +60,9 @@ private:
     int m_high;
 };
 
-int withinOr(int value, int high, int fallback)
+int withinOr(int value, OptionRange range, int fallback)
 {
-    return value >= 1 && value <= high ? value : fallback;
+    return range.contains(value) ? value : fallback;
 }
 
 } // namespace
@@ -82,9 +80,9 @@ OutputAdvancedPage::OutputAdvancedPage(VexoraApp &app, QWidget *parent)
     m_noPoweredBy->setObjectName(QStringLiteral("NoPoweredBy"));
     m_noHorizLine = new QCheckBox(this);
     m_noHorizLine->setObjectName(QStringLiteral("NoHorizLine"));
-    m_items = new LimitedSpinBox(1, kMaxItemsPerPage, this);
+    m_items = new LimitedSpinBox(limits::kItemsPerPage, this);
     m_items->setObjectName(QStringLiteral("OutputItemsPerPage"));
-    m_chars = new LimitedSpinBox(1, kMaxCharsPerResult, this);
+    m_chars = new LimitedSpinBox(limits::kCharsPerResult, this);
     m_chars->setObjectName(QStringLiteral("OutputMaxCharsPerResultText"));
     m_itemsBefore = new QLabel(this);
     m_itemsBefore->setBuddy(m_items);
@@ -145,15 +143,9 @@ void OutputAdvancedPage::load(const ProjectOptions &options)
 
 void OutputAdvancedPage::apply(ProjectOptions &options)
 {
-    // An empty field means the project's own folder, a relative path one
-    // inside the user's Output folder. A folder that does not exist yet is
-    // made now, so that a path that cannot be is told at once.
-    QString folder = m_path->text().trimmed();
-    if (folder.isEmpty())
-        folder = m_app.optionsContext().defaultOutputFolder;
-    else if (QDir::isRelativePath(folder))
-        folder = m_app.folders().defaultOutputFolder + folder;
-    folder = fs::withTrailingSeparator(QDir::cleanPath(folder));
+    // A folder that does not exist yet is made now, so that a path that
+    // cannot be is told at once.
+    const QString folder = m_app.outputFolderFor(m_path->text());
     QString why;
     if (!fs::createFolder(folder, &why))
         m_app.dialogs().message(
@@ -161,9 +153,9 @@ void OutputAdvancedPage::apply(ProjectOptions &options)
     options.OutputPath = QFile::encodeName(folder);
     options.NoPoweredBy = m_noPoweredBy->isChecked() ? 1 : 0;
     options.NoHorizLine = m_noHorizLine->isChecked() ? 1 : 0;
-    options.OutputItemsPerPage = withinOr(m_items->value(), kMaxItemsPerPage, kDefaultItemsPerPage);
+    options.OutputItemsPerPage = withinOr(m_items->value(), limits::kItemsPerPage, kDefaultItemsPerPage);
     options.OutputMaxCharsPerResultText
-        = withinOr(m_chars->value(), kMaxCharsPerResult, kDefaultCharsPerResult);
+        = withinOr(m_chars->value(), limits::kCharsPerResult, kDefaultCharsPerResult);
     options.OutputSplitData = m_split->currentIndex();
 
     // Show what was taken over; this is no change of the person's.

@@ -1,5 +1,6 @@
 #include "shell/OutputUploadPage.h"
 
+#include "app/OptionLimits.h"
 #include "app/ProjectOptions.h"
 
 #include <QCheckBox>
@@ -31,10 +32,10 @@ OutputUploadPage::OutputUploadPage(VexoraApp &app, QWidget *parent)
         connect(edit, &QLineEdit::textEdited, this, &OutputUploadPage::markModified);
         return edit;
     };
-    const auto number = [this](const char *name, int low, int high) {
+    const auto number = [this](const char *name, OptionRange range) {
         auto *spin = new QSpinBox(this);
         spin->setObjectName(QLatin1String(name));
-        spin->setRange(low, high);
+        spin->setRange(range.low, range.high);
         connect(spin, &QSpinBox::valueChanged, this, &OutputUploadPage::markModified);
         return spin;
     };
@@ -49,18 +50,17 @@ OutputUploadPage::OutputUploadPage(VexoraApp &app, QWidget *parent)
     for (int i = 0; i < 3; ++i)
         m_protocol->addItem(QString());
     m_host = field("UploadFTPHost");
-    m_port = number("UploadFTPPort", 1, 65535);
+    m_port = number("UploadFTPPort", limits::kUploadPort);
     m_user = field("UploadFTPUserName");
     m_password = field("UploadFTPPassword");
     m_password->setEchoMode(QLineEdit::Password);
-    // The upload needs at least one connection attempt.
-    m_retry = number("UploadFTPRetry", 1, 9999);
-    m_retryDelay = number("UploadFTPRetryDelay", 0, 86400);
+    m_retry = number("UploadFTPRetry", limits::kUploadRetry);
+    m_retryDelay = number("UploadFTPRetryDelay", limits::kUploadRetryDelay);
     m_serverFolder = field("UploadServerFolder");
     m_pasv = check("UploadFTPUsePASV");
     m_autoUpload = check("UploadAutoUpload");
     m_noTemplate = check("UploadNoTemplate");
-    m_connections = number("UploadMaxConnections", 1, 16);
+    m_connections = number("UploadMaxConnections", limits::kUploadConnections);
     m_onlyChanged = check("UploadOnlyChanged");
     connect(m_protocol, &QComboBox::activated, this, [this](int protocol) {
         // The port follows the protocol while it is the other protocol's standard one.
