@@ -27,13 +27,19 @@ using index::indexfolder::FolderIndexSettings;
 void IndexFilesModel::clear()
 {
     m_rows.clear();
+    m_done = 0;
     Q_EMIT cleared();
 }
 
 void IndexFilesModel::update(const QString &page, int row, int action)
 {
-    if (!m_keepRows)
+    if (action >= 2)
+        ++m_done;
+    if (!m_keepRows) {
+        if (m_countRows && action >= 2)
+            Q_EMIT counted();
         return;
+    }
     const int index = row - 1;
     if (action == 0) {
         const int at = index < 0 || index > int(m_rows.size()) ? int(m_rows.size()) : index;
@@ -385,8 +391,9 @@ void IndexingController::startFolderThread()
             [this](const QString &text) { queueProgress({Progress::Line, text}); }, direct);
     connect(thread, &CIndexFolderThread::ErrorText, this,
             [this](const QString &text) { queueProgress({Progress::Error, text}); }, direct);
-    // Without a window nothing shows the rows: they are not even queued.
-    if (m_indexFiles.keepsRows())
+    // Without a window nothing shows the rows: they are not even queued,
+    // unless a progress line counts them.
+    if (m_indexFiles.countsRows())
         connect(thread, &CIndexFolderThread::IndexRowUpdate, this,
                 [this](const QString &path, int row, int action) {
                     queueProgress({Progress::Row, path, row, action});
@@ -564,7 +571,7 @@ void IndexingController::endRun(int filesIndexed, bool failed, bool stopped)
                                          "build it anyway."));
         if (!m_app.autoRunList().empty())
             m_app.AdvanceAutoRun(m_app.CurProject(), 0);
-    } else if (options.AutoBuildSearch) {
+    } else if (options.AutoBuildSearch && m_buildAfterIndexing) {
         if (!m_build.StartBuild() && !m_app.autoRunList().empty())
             m_app.AdvanceAutoRun(m_app.CurProject(), 0);
     } else if (!m_app.autoRunList().empty()) {

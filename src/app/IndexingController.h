@@ -41,6 +41,11 @@ public:
     // Without a window the rows are not kept: only the signals tell of them.
     void setKeepRows(bool keep) { m_keepRows = keep; }
     bool keepsRows() const { return m_keepRows; }
+    // Without rows, the files of a run may still be counted (a progress line).
+    void setCountRows(bool count) { m_countRows = count; }
+    bool countsRows() const { return m_keepRows || m_countRows; }
+    // Files of the run done so far, indexed or failed.
+    int done() const { return m_done; }
     void clear();
     // action 0 adds a row, 1 to 3 set the state of the row with this number.
     void update(const QString &page, int row, int action);
@@ -51,10 +56,14 @@ Q_SIGNALS:
     // A row was inserted at this index (rowChanged follows for it).
     void rowInserted(int index);
     void rowChanged(int index);
+    // A file of the run was done, while rows are counted but not kept.
+    void counted();
 
 private:
     std::vector<Row> m_rows;
     bool m_keepRows = true;
+    bool m_countRows = false;
+    int m_done = 0;
 };
 
 // Runs one indexing of the open project at a time: prepares its index database,
@@ -83,6 +92,9 @@ public:
     IndexFilesModel &indexFiles() { return m_indexFiles; }
     // The build of the search engine, started by the command or after a run.
     BuildController &build() { return m_build; }
+    // Off: a run ends with the index, whatever the project says about
+    // building after it (the command line's index command).
+    void setBuildAfterIndexing(bool build) { m_buildAfterIndexing = build; }
 
 Q_SIGNALS:
     // After the end of a run was handled (database cleaned up, finish line logged).
@@ -138,6 +150,7 @@ private:
     int m_indexKind = 1;
     int m_indexingIdle = 1;
     bool m_reIndexAll = false;
+    bool m_buildAfterIndexing = true;
     bool m_stopped = false; // the user stopped this run
     // The end of a run (unvisited pages removed, word index, compaction) runs
     // on this thread, the index's only user meanwhile.

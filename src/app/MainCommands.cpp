@@ -12,8 +12,6 @@
 
 namespace vexora {
 
-namespace {
-
 QString searchPageName(int scriptType)
 {
     switch (scriptType) {
@@ -25,6 +23,8 @@ QString searchPageName(int scriptType)
         return QStringLiteral("search.html");
     }
 }
+
+namespace {
 
 void systemFileDamaged(VexoraApp &app)
 {

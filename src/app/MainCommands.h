@@ -11,6 +11,9 @@ class VexoraApp;
 // The commands of the main window that need no window of their own. Each asks
 // and reports through the application's dialogs.
 
+// The search page a build writes for the engine (ScriptType).
+QString searchPageName(int scriptType);
+
 // Saves the open project and opens its built search page: a JavaScript engine
 // from the output folder, an ASP or PHP engine at the address the user gives
 // (kept for the next run). False when nothing was opened.

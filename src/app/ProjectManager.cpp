@@ -275,14 +275,30 @@ void ProjectManager::New()
     const std::optional<QString> name = askNewName("Input name of the new project to create.");
     if (!name)
         return;
-    const QString folder = projectFolder(*name);
+    QString problem;
+    if (!NewProject(*name, &problem))
+        warn(problem);
+}
+
+bool ProjectManager::NewProject(const QString &name, QString *problem)
+{
+    *problem = name.isEmpty() ? m_app.Translate("Type a name for the project.") : checkNewName(name);
+    if (!problem->isEmpty())
+        return false;
+    const QString folder = projectFolder(name);
     QString error;
     if (!fs::createFolder(folder, &error)) {
-        warn(createFolderFailure(folder, error));
-        return;
+        *problem = createFolderFailure(folder, error);
+        return false;
     }
     FillProjectList();
-    SelectProjectByName(*name);
+    SelectProjectByName(name);
+    return true;
+}
+
+QStringList ProjectManager::projectNames() const
+{
+    return folderNames(m_app.settings().ProjectsDir);
 }
 
 void ProjectManager::SaveAs()

@@ -62,6 +62,13 @@ public:
 
     // Empty when the name may be used; otherwise the message to show.
     QString checkNewName(const QString &name) const;
+    // The work of Project > New once it has a name: makes the project's folder
+    // and opens the new project with the default options. False with the
+    // message in *problem when the name is refused or the folder cannot be made.
+    bool NewProject(const QString &name, QString *problem);
+    // The names of the projects folder as it is now, without filling the
+    // project list (which makes a first project when there is none).
+    QStringList projectNames() const;
     QString projectFolder(const QString &name) const;
 
 Q_SIGNALS:

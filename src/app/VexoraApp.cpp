@@ -99,6 +99,7 @@ OptionsContext VexoraApp::optionsContext() const
 void VexoraApp::logError(const QString &message)
 {
     m_log.OutputLog(QStringLiteral("%1: %2").arg(Translate("Error"), message));
+    Q_EMIT errorLogged(message);
 }
 
 QString VexoraApp::windowTitle() const
@@ -160,14 +161,21 @@ VersionCheckResult VexoraApp::CheckNewVersion()
 
 void VexoraApp::startUp(const CCommandLineInfoEx &commandLine)
 {
+    AutoRunList list;
     QString projectsOption;
     if (commandLine.GetOption(QStringLiteral("i"), &projectsOption)) {
         QString error;
         if (const std::optional<QString> value = resolveAutoRunValue(projectsOption, &error))
-            m_autoRunList = parseAutoRunList(*value);
+            list = parseAutoRunList(*value);
         else
             m_dialogs.message(error);
     }
+    startUp(std::move(list));
+}
+
+void VexoraApp::startUp(AutoRunList autoRunList)
+{
+    m_autoRunList = std::move(autoRunList);
     if (!m_autoRunList.empty())
         m_settings.CurProject = m_autoRunList.front().name;
     Q_EMIT titleChanged(windowTitle());
@@ -198,6 +206,8 @@ void VexoraApp::startUp(const CCommandLineInfoEx &commandLine)
 
 bool VexoraApp::startAutoRunIndexing()
 {
+    if (m_autoRunStep)
+        return m_autoRunStep();
     return m_indexing && m_indexing->StartIndexing(false);
 }
 

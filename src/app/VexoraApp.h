@@ -14,6 +14,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -43,6 +44,8 @@ public:
     // command line, fills the project list, reopens the last project, and starts
     // the first unattended project.
     void startUp(const CCommandLineInfoEx &commandLine);
+    // The same with the unattended list given (empty: no unattended run).
+    void startUp(AutoRunList autoRunList);
 
     const ProgramFolders &folders() const { return m_folders; }
     const SystemLocale &locale() const { return m_locale; }
@@ -104,6 +107,10 @@ public:
     bool SwitchLanguageByName(const QString &name);
 
     void setIndexing(IndexingService *indexing) { m_indexing = indexing; }
+    // What an unattended run does with each project once it is open: unless
+    // set, it starts indexing (and what follows it as the project says). The
+    // step returns false when nothing started.
+    void setAutoRunStep(std::function<bool()> step) { m_autoRunStep = std::move(step); }
     IndexingService *indexing() const { return m_indexing; }
 
     // Asks the published version information whether a newer release exists and
@@ -135,6 +142,8 @@ Q_SIGNALS:
     void languageChanged();
     // The unattended run is over: the program should close (queued).
     void closeRequested();
+    // An error line was written to the output log (without its "Error: ").
+    void errorLogged(const QString &message);
 
 private:
     void createUserFolders();
@@ -154,6 +163,7 @@ private:
     std::unique_ptr<ProjectManager> m_projects;
     AutoRunList m_autoRunList;
     IndexingService *m_indexing = nullptr;
+    std::function<bool()> m_autoRunStep;
     std::map<QString, std::unique_ptr<RunLock>> m_runLocks;
     QString m_appTitle = QStringLiteral("Vexora Professional");
     bool m_projectOpen = false;
