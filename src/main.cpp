@@ -1,5 +1,6 @@
 #include "app/HeadlessRun.h"
 #include "app/VexoraApp.h"
+#include "app/cli/Commands.h"
 #include "platform/LogFile.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr char kUsage[] =
         "Usage: vexora [--headless] [--log=FILE] [-i:PROJECT[:PASSWORD][,PROJECT...]|-i:@LISTFILE]\n"
+        "       vexora COMMAND [OPTION]... [ARGUMENT]...\n"
         "\n"
         "Builds a search engine for a web site: indexes the pages of a site or of a\n"
         "folder, writes the search page and its data, and uploads them.\n"
@@ -37,7 +39,8 @@ constexpr char kUsage[] =
         "\n"
         "Environment: VEXORA_HOME (projects, logs and settings; default\n"
         "~/.local/share/vexora), VEXORA_RESOURCES (the shipped files),\n"
-        "XDG_CONFIG_HOME (the profile, vexora/profile.ini).\n";
+        "XDG_CONFIG_HOME (the profile, vexora/profile.ini).\n"
+        "\n";
 
 using DesktopEntry = int (*)(int &, char **, const QStringList &, const QString &);
 
@@ -71,6 +74,15 @@ DesktopEntry loadDesktop(const char *programPath, QString *error)
 
 int main(int argc, char **argv)
 {
+    // A command (vexora new, list, run, ...) never opens the window.
+    if (argc > 1 && vexora::cli::isCommand(QString::fromLocal8Bit(argv[1]))) {
+        QCoreApplication::setApplicationName(QStringLiteral("vexora"));
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(vexora::kProgramVersion + 1));
+        QCoreApplication app(argc, argv);
+        QStringList arguments = app.arguments().mid(1);
+        return vexora::cli::runCommand(arguments, vexora::ProgramFolders::locate(app.applicationFilePath()),
+                                       vexora::SystemLocale::current());
+    }
     QStringList arguments;
     QString screenshot;
     bool headless = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -78,6 +90,7 @@ int main(int argc, char **argv)
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
+            std::fputs(vexora::cli::commandsOverview(), stdout);
             return 0;
         }
         if (arg == QLatin1String("--version")) {
