@@ -14,7 +14,7 @@ PACKAGES="
 "
 TEST_PACKAGES="
     chromium php-cli php-mysql mariadb-server
-    python3-pyftpdlib vsftpd openssh-server openssl
+    python3-pyftpdlib vsftpd openssh-server openssl bash-completion
 "
 tests=0
 [ "${1:-}" = "--tests" ] && tests=1
