@@ -114,14 +114,7 @@ BuildController::BuildController(VexoraApp &app, QObject *parent)
 
 QStringList BuildController::filesToUpload() const
 {
-    QStringList files = m_createdFiles;
-    if (m_app.options().UploadNoTemplate == 0) {
-        for (const QString &name : m_upload.templateFileNames()) {
-            if (!files.contains(name))
-                files << name;
-        }
-    }
-    return files;
+    return m_upload.withTemplateFiles(m_createdFiles);
 }
 
 BuildController::~BuildController()

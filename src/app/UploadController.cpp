@@ -97,6 +97,26 @@ QStringList UploadController::templateFileNames() const
     return names;
 }
 
+QStringList UploadController::withTemplateFiles(QStringList names) const
+{
+    const bool leaveOutSent = m_app.options().UploadNoTemplate != 0;
+    const publish::UploadRecord record(recordPath());
+    const QByteArray target = publish::UploadRecord::targetKey(uploadSettings());
+    const QDir output(QFile::decodeName(m_app.options().OutputPath));
+    for (const QString &name : templateFileNames()) {
+        // The build removes the pages of the result windows it does not use.
+        if (!output.exists(name))
+            continue;
+        // Left out only once this server folder has it: an engine without
+        // its style sheet and pictures is no engine.
+        if (leaveOutSent && record.sent(target, name))
+            continue;
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
 bool UploadController::StartUpload(const QString &folder, const QStringList &names)
 {
     if (m_app.options().UploadFTPHost.trimmed().isEmpty()) {
@@ -111,10 +131,7 @@ bool UploadController::StartUpload(const QString &folder, const QStringList &nam
     if (!m_app.lockProjectRun())
         return false;
     const auto unlock = qScopeGuard([this] { m_app.unlockIdleProjectRuns(); });
-    std::optional<publish::UploadRecord> record;
-    if (m_app.options().UploadOnlyChanged == 1)
-        record.emplace(recordPath());
-    return m_manager.StartUpload(folder, names, uploadSettings(), std::move(record));
+    return m_manager.StartUpload(folder, names, uploadSettings(), publish::UploadRecord(recordPath()));
 }
 
 void UploadController::onUploadFinished(int finished, int failed)

@@ -37,6 +37,10 @@ public:
     // The files of the project's template set, which the build copies beside the
     // files it makes (style sheets, pictures), relative to the output folder.
     QStringList templateFileNames() const;
+    // names and the template files in the output folder, but for those the
+    // server folder already has when the project leaves template files out
+    // (UploadNoTemplate).
+    QStringList withTemplateFiles(QStringList names) const;
 
 Q_SIGNALS:
     void optionsRequested();

@@ -53,8 +53,7 @@ bool TransferManager::StartUpload(const QString &folder, const QStringList &name
     while (serverFolder.endsWith('/'))
         serverFolder.chop(1);
     auto server = std::make_shared<UploadServerState>();
-    auto sharedRecord = std::make_shared<std::optional<UploadRecord>>(
-        settings.onlyChanged ? std::move(record) : std::nullopt);
+    auto sharedRecord = std::make_shared<std::optional<UploadRecord>>(std::move(record));
     const QByteArray target = UploadRecord::targetKey(settings);
     for (const QString &name : names) {
         const int jobId = g_nextJobId++;
@@ -70,7 +69,7 @@ bool TransferManager::StartUpload(const QString &folder, const QStringList &name
         // failed") while other transfers run: active FTP goes one file at a time.
         const bool activeFtp = settings.protocol == UploadProtocol::Ftp && !settings.passive;
         job.limit = activeFtp ? 1 : std::clamp(settings.maxConnections, 1, 32);
-        if (*sharedRecord) {
+        if (*sharedRecord && settings.onlyChanged) {
             if (const auto form = (*sharedRecord)->sent(target, name))
                 job.thread->setKnownForm(form->size, form->md5);
         }
@@ -114,11 +113,15 @@ void TransferManager::onThreadFinished(int jobId)
     m_running.erase(it);
     job.thread->wait();
     const JobOutcome outcome = job.thread->outcome();
-    if (outcome == JobOutcome::Sent && *job.record) {
+    if (*job.record) {
         QString error;
-        if (!(*job.record)->remember(job.target, job.name,
-                { job.thread->sentSize(), job.thread->sentMd5() }, &error)
-            && m_report.output)
+        bool saved = true;
+        if (outcome == JobOutcome::Sent)
+            saved = (*job.record)->remember(job.target, job.name, { job.thread->sentSize(), job.thread->sentMd5() }, &error);
+        // The last job of its upload writes what is left.
+        if (saved && job.record.use_count() == 1)
+            saved = (*job.record)->save(&error);
+        if (!saved && m_report.output)
             m_report.output(QStringLiteral("Write upload record failure! %1").arg(error));
     }
     job.thread.reset();

@@ -45,7 +45,8 @@ public:
     TransferList &list() { return m_list; }
 
     // Adds one job per name for the file folder + name; record, when given,
-    // leaves out files the server has as they are (settings.onlyChanged).
+    // notes each file that reached the server, and leaves out files the server
+    // has as they are (settings.onlyChanged).
     // False when there is nothing to send.
     bool StartUpload(const QString &folder, const QStringList &names, const UploadSettings &settings,
         std::optional<UploadRecord> record = std::nullopt);

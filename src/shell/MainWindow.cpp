@@ -525,7 +525,8 @@ void MainWindow::uploadSearchEngine()
     if (!m_app.ProjectOpen())
         return;
     m_app.projects().Save();
-    UploadSearchEngine(m_app, m_indexing.build().upload(), UploadController::standardOutputNames());
+    UploadController &upload = m_indexing.build().upload();
+    UploadSearchEngine(m_app, upload, upload.withTemplateFiles(UploadController::standardOutputNames()));
 }
 
 void MainWindow::scheduleAutomaticIndexing()

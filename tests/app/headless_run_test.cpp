@@ -323,12 +323,18 @@ TEST_F(HeadlessProgram, AnUnattendedRunIndexesBuildsAndUploads)
     project(QStringLiteral("published"), "s3cret pass");
     Result r = run({ QStringLiteral("-i:published") });
     EXPECT_EQ(r.status, 0) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("Uploading Finished - 3 file(s) have been uploaded"))) << r.out.toStdString();
-    for (const char *name : { "search.html", "webdata.js", "searchfunc.js" })
+    // The first upload to a server folder also sends the template's style sheet.
+    EXPECT_TRUE(r.out.contains(QLatin1String("Uploading Finished - 4 file(s) have been uploaded"))) << r.out.toStdString();
+    for (const char *name : { "search.html", "webdata.js", "searchfunc.js", "style.css" })
         EXPECT_EQ(test::readFile(server.root() + QStringLiteral("/public_html/") + QLatin1String(name)),
             test::readFile(output + u'/' + QLatin1String(name)))
             << name;
     EXPECT_FALSE(r.out.contains(QLatin1String("s3cret")));
+    // The next leaves it out (UploadNoTemplate): this server folder has it.
+    r = run({ QStringLiteral("-i:published") });
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("Uploading Finished - 3 file(s) have been uploaded"))) << r.out.toStdString();
+    EXPECT_EQ(server.events().filter(QStringLiteral("style.css")).filter(QStringLiteral("STOR")).size(), 1);
 
     // A refused login fails the project, and the run says so in its status.
     project(QStringLiteral("refused"), "wrong pass");

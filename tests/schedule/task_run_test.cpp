@@ -122,7 +122,8 @@ TEST_F(ScheduledRun, TheTasksLineIndexesBuildsUploadsAndLogsWithoutADisplay)
     const QByteArray log = readFile(home.file(QStringLiteral("user/Logs/Nightly run.log")));
     EXPECT_TRUE(log.startsWith("vexora 2.82: run started ")) << log.toStdString();
     EXPECT_TRUE(log.contains("Building Finished - 3 file(s) have been created")) << log.toStdString();
-    EXPECT_TRUE(log.contains("Uploading Finished - 3 file(s) have been uploaded"));
+    // The first upload to the server also sends the template's style sheet.
+    EXPECT_TRUE(log.contains("Uploading Finished - 4 file(s) have been uploaded"));
     EXPECT_TRUE(log.contains("vexora: project \"shop\" finished\n"));
     EXPECT_TRUE(log.contains("vexora: project \"it's\" failed"));
     EXPECT_TRUE(log.contains("vexora: project \"gone\" failed"));

@@ -89,10 +89,12 @@ TEST_F(UploadWindow, TheUploadCommandOffersTheOutputAndFillsTheTransferBar)
     QSignalSpy finished(&manager(), &publish::TransferManager::uploadFinished);
     window->command(QStringLiteral("actionUpload"))->trigger();
 
-    // The dialog was offered the output folder with the standard names ticked.
+    // The dialog was offered the output folder with the standard names ticked,
+    // and the template's style sheet, which this server folder has not had.
     ASSERT_EQ(f.dialogs.uploadRequests.size(), 1u);
     EXPECT_EQ(f.dialogs.uploadRequests[0].folder, output + u'/');
-    EXPECT_EQ(f.dialogs.uploadRequests[0].ticked.size(), 14);
+    EXPECT_EQ(f.dialogs.uploadRequests[0].ticked.size(), 15);
+    EXPECT_EQ(f.dialogs.uploadRequests[0].ticked.last(), "style.css");
     EXPECT_EQ(f.app->settings().ActAfterBuild, 1); // its box was ticked
     EXPECT_TRUE(dock->isVisible());
     ASSERT_TRUE(finished.wait(30000));
@@ -255,7 +257,9 @@ TEST_F(UploadWindow, AfterABuildTheDialogOffersTheBuildsFiles)
     window->command(QStringLiteral("actionStartIndexing"))->trigger();
     ASSERT_TRUE(built.wait(30000));
     ASSERT_EQ(f.dialogs.uploadRequests.size(), 1u);
-    EXPECT_EQ(f.dialogs.uploadRequests[0].ticked, QStringList({ "search.html", "webdata.js", "searchfunc.js" }));
+    // A server folder that has never had the template's files gets them too.
+    EXPECT_EQ(f.dialogs.uploadRequests[0].ticked,
+        QStringList({ "search.html", "webdata.js", "searchfunc.js", "style.css" }));
     EXPECT_TRUE(f.dialogs.uploadRequests[0].showAfterBuild);
     // Left with Exit and the box as it was: the setting stays.
     EXPECT_EQ(f.app->settings().ActAfterBuild, 1);
