@@ -1,0 +1,196 @@
+// vexora preview: a built search engine served on 127.0.0.1, by the
+// program's own small server (JavaScript) or PHP's (the PHP engines).
+
+#include "support/ProgramRun.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace vexora;
+
+namespace {
+
+struct Answer
+{
+    int status = 0;
+    QByteArray head;
+    QByteArray body;
+};
+
+// One request as raw bytes, so that the path reaches the server as written.
+Answer fetch(quint16 port, const QByteArray &requestLine)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(socket.waitForConnected(10000));
+    socket.write(requestLine + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray all;
+    while (socket.state() == QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0) {
+        if (!socket.waitForReadyRead(10000) && socket.bytesAvailable() == 0)
+            break;
+        all += socket.readAll();
+    }
+    Answer answer;
+    const qsizetype end = all.indexOf("\r\n\r\n");
+    answer.head = all.left(end);
+    answer.body = end >= 0 ? all.mid(end + 4) : QByteArray();
+    answer.status = all.mid(9, 3).toInt();
+    return answer;
+}
+
+class Preview : public test::ProgramRun
+{
+protected:
+    ~Preview() override
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+
+    // Starts the preview and waits for the address it prints; 0 when it
+    // ended instead.
+    quint16 start(const QString &project)
+    {
+        m_server.setProcessEnvironment(environment());
+        m_server.start(QStringLiteral(VEXORA_TEST_BINARY),
+            { QStringLiteral("preview"), QStringLiteral("--port=0"), QStringLiteral("--no-browser"),
+                project });
+        const QRegularExpression address(
+            QStringLiteral("^Serving \\S+ at http://127\\.0\\.0\\.1:(\\d+)/(\\S+) "));
+        while (!m_server.canReadLine()) {
+            if (!m_server.waitForReadyRead(60000)) {
+                ADD_FAILURE() << "no address: " << m_server.readAllStandardError().toStdString();
+                return 0;
+            }
+        }
+        const QRegularExpressionMatch match = address.match(QString::fromUtf8(m_server.readLine()));
+        EXPECT_TRUE(match.hasMatch());
+        m_page = match.captured(2);
+        return quint16(match.captured(1).toUInt());
+    }
+
+    // Ends the preview as Ctrl+C would; its exit status.
+    int stop()
+    {
+        m_server.terminate();
+        EXPECT_TRUE(m_server.waitForFinished(30000));
+        return m_server.exitStatus() == QProcess::NormalExit ? m_server.exitCode() : -1;
+    }
+
+    QProcess m_server;
+    QString m_page;
+};
+
+TEST_F(Preview, TheJavaScriptEngineIsServedFromItsOutputFolderAndNothingElse)
+{
+    ok({ QStringLiteral("new"), QStringLiteral("shop"), QStringLiteral("--folder=") + site() });
+    ok({ QStringLiteral("run"), QStringLiteral("-q"), QStringLiteral("shop") });
+    const QString output = home.file(QStringLiteral("user/Output/shop/"));
+    home.write(QStringLiteral("secret.txt"), "not for the web");
+    ASSERT_TRUE(
+        QFile::link(home.file(QStringLiteral("secret.txt")), output + QStringLiteral("leak.txt")));
+    ASSERT_TRUE(QFile::link(
+        output + QStringLiteral("webdata.js"), output + QStringLiteral("data-link.js")));
+
+    const quint16 port = start(QStringLiteral("shop"));
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(m_page, QStringLiteral("search.html"));
+    const Answer page = fetch(port, "GET /search.html?q=bread HTTP/1.1");
+    EXPECT_EQ(page.status, 200) << page.head.toStdString();
+    EXPECT_EQ(page.body, test::readFile(output + QStringLiteral("search.html")));
+    EXPECT_TRUE(page.head.contains("Content-Type: text/html")) << page.head.toStdString();
+
+    const struct
+    {
+        QByteArray request;
+        int status;
+        const char *inHead;
+    } cases[] = {
+        { "GET / HTTP/1.1", 302, "Location: /search.html" },
+        { "GET /webdata.js HTTP/1.1", 200, "Content-Type: text/javascript" },
+        { "HEAD /search.html HTTP/1.1", 200, "Content-Length: " },
+        { "GET /data-link.js HTTP/1.1", 200, "" },
+        { "GET /leak.txt HTTP/1.1", 403, "" },
+        { "GET /../Projects/shop/Options.ini HTTP/1.1", 403, "" },
+        { "GET /%2e%2e/shop/search.html HTTP/1.1", 403, "" },
+        { "GET /absent.html HTTP/1.1", 404, "" },
+        { "GET /cakes HTTP/1.1", 404, "" },
+        { "POST /search.html HTTP/1.1", 405, "" },
+        { "GET search.html HTTP/1.1", 400, "" },
+        { "nonsense", 400, "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.request.toStdString());
+        const Answer answer = fetch(port, c.request);
+        EXPECT_EQ(answer.status, c.status) << answer.head.toStdString();
+        EXPECT_TRUE(answer.head.contains(c.inHead)) << answer.head.toStdString();
+        EXPECT_FALSE(answer.body.contains("not for the web"));
+        if (c.request.startsWith("HEAD")) {
+            EXPECT_TRUE(answer.body.isEmpty());
+        }
+    }
+    EXPECT_EQ(stop(), 0);
+}
+
+TEST_F(Preview, ThePhpEngineIsServedByPhpOrTheLineSaysPhpIsMissing)
+{
+    ok({ QStringLiteral("new"), QStringLiteral("php"), QStringLiteral("--folder=") + site(),
+        QStringLiteral("--engine=php") });
+    ok({ QStringLiteral("run"), QStringLiteral("-q"), QStringLiteral("php") });
+
+    // Without PHP on the PATH.
+    {
+        QProcess process;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("PATH"), home.file(QStringLiteral("no-programs")));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VEXORA_TEST_BINARY),
+            { QStringLiteral("preview"), QStringLiteral("--no-browser"), QStringLiteral("php") });
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(process.readAllStandardError().contains(
+            "and PHP is not installed (on Debian: apt install php-cli)"));
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty())
+        GTEST_SKIP() << "php is not installed (scripts/setup.sh --tests installs it)";
+    const quint16 port = start(QStringLiteral("php"));
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(m_page, QStringLiteral("search.php"));
+    const Answer page = fetch(port, "GET /search.php?q=lemon HTTP/1.1");
+    EXPECT_EQ(page.status, 200) << page.head.toStdString();
+    // PHP ran the search: one page found, with its link.
+    EXPECT_TRUE(page.body.contains("Found 1 item(s)")) << page.body.left(2000).toStdString();
+    EXPECT_TRUE(page.body.contains("/cakes/lemon.htm\"")) << page.body.left(2000).toStdString();
+    EXPECT_EQ(stop(), 0);
+}
+
+TEST_F(Preview, AnAspEngineOrAnEngineNotBuiltIsToldAndNothingIsServed)
+{
+    ok({ QStringLiteral("new"), QStringLiteral("asp"), QStringLiteral("--folder=") + site(),
+        QStringLiteral("--engine=asp") });
+    ok({ QStringLiteral("new"), QStringLiteral("unbuilt"), QStringLiteral("--folder=") + site() });
+    const struct
+    {
+        const char *project;
+        const char *err;
+    } cases[] = {
+        { "asp", "the ASP engine needs a Windows web server" },
+        { "unbuilt", "run 'vexora build unbuilt' first" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.project);
+        const Result r = run({ QStringLiteral("preview"), QStringLiteral("--no-browser"),
+            QLatin1String(c.project) });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.err))) << r.err.toStdString();
+    }
+}
+
+} // namespace
