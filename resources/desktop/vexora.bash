@@ -25,6 +25,7 @@ _vexora()
     local cur prev words cword
     _init_completion -n = || return
     local program=${words[0]}
+    [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
     local commands="new list get set index build upload run preview help"
 
     if ((cword == 1)); then
