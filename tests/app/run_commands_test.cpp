@@ -216,7 +216,8 @@ TEST_F(RunCommands, UploadSendsTheBuiltEngineToTheProjectsServer)
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QRegularExpression(QStringLiteral("shop: sent \\d+ files in "))))
         << r.err.toStdString();
-    for (const char *name : { "search.html", "webdata.js", "searchfunc.js" })
+    // The template's style sheet goes with the first upload to a folder.
+    for (const char *name : { "search.html", "webdata.js", "searchfunc.js", "style.css" })
         EXPECT_EQ(test::readFile(server.root() + QLatin1Char('/') + QLatin1String(name)),
             test::readFile(output(QLatin1String(name))))
             << name;

@@ -52,8 +52,8 @@ constexpr char kUploadHelp[]
       "\n"
       "Sends the built search engine of each project NAME to the server of its\n"
       "Output > Upload options (vexora set NAME \"Output Advanced\" UploadFTPHost\n"
-      "HOST, and so on): the files the build makes and, unless the project says\n"
-      "otherwise, those of its template set.\n";
+      "HOST, and so on): the files the build makes and those of its template set\n"
+      "(which the project may leave out once the server folder has them).\n";
 
 constexpr char kRunHelp[]
     = "Usage: vexora run [OPTION]... NAME...\n"
@@ -64,9 +64,9 @@ constexpr char kRunHelp[]
       "\n"
       "  --all                 index every page again\n";
 
-// The files the upload command sends: the window's Upload command ticks
-// the standard output names, and the template files unless left out; the
-// parts of a large search data file go with them.
+// The files the upload command sends: those the window's Upload command
+// ticks (the standard output names and the template files the server folder
+// needs), and the parts of a large search data file.
 QStringList uploadNames(VexoraApp &app, UploadController &upload)
 {
     const QDir output(QFile::decodeName(app.options().OutputPath));
@@ -75,11 +75,7 @@ QStringList uploadNames(VexoraApp &app, UploadController &upload)
         if (output.exists(name))
             names << name;
     names << output.entryList({ QStringLiteral("webdata-*") }, QDir::Files, QDir::Name);
-    if (app.options().UploadNoTemplate == 0)
-        for (const QString &name : upload.templateFileNames())
-            if (output.exists(name) && !names.contains(name))
-                names << name;
-    return names;
+    return upload.withTemplateFiles(names);
 }
 
 } // namespace
