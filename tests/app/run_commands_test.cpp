@@ -3,6 +3,7 @@
 // summary.
 
 #include "support/FtpTestServer.h"
+#include "support/HttpTestServer.h"
 #include "support/ProgramRun.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace vexora;
 
@@ -194,6 +197,46 @@ TEST_F(RunCommands, OnATerminalOneLineTellsTheProgressInPlace)
         "empty: error: To build or run the search engine, index a folder or website first")))
         << failed.out.toStdString();
     EXPECT_TRUE(failed.out.contains(QLatin1String("empty: failed"))) << failed.out.toStdString();
+}
+
+TEST_F(RunCommands, CtrlCStopsIndexingAndGivesUpTheProjectsNotBegun)
+{
+    // A site whose second page does not come for a long while: the crawl is
+    // still at work when it is stopped.
+    test::HttpTestServer server;
+    server.setResponse("/", 200, "<title>Home</title>bread <a href=\"/slow.html\">slow</a>",
+        { { "Content-Type", "text/html" } });
+    test::HttpTestServer::Response hang;
+    hang.delivery = test::HttpTestServer::Delivery::Hang;
+    server.setResponse("/slow.html", hang);
+    ok({ QStringLiteral("new"), QStringLiteral("crawl"),
+        QStringLiteral("--site=") + server.url() });
+    ok({ QStringLiteral("set"), QStringLiteral("crawl"), QStringLiteral("Index Advanced"),
+        QStringLiteral("TimeOut"), QStringLiteral("600") });
+    makeShop();
+
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(VEXORA_TEST_BINARY),
+        { QStringLiteral("run"), QStringLiteral("crawl"), QStringLiteral("shop") });
+    QString err;
+    while (!err.contains(QLatin1String("crawl: indexing 1 file"))) {
+        ASSERT_TRUE(process.waitForReadyRead(60000)) << err.toStdString();
+        err += QString::fromUtf8(process.readAll());
+    }
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    err += QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + SIGINT) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("vexora: stopping when the current step allows")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("crawl: failed"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("shop: failed"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QLatin1String("shop: indexing")))
+        << "a project given up does not begin";
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("user/Projects/shop/IndexData.db"))));
 }
 
 TEST_F(RunCommands, UploadSendsTheBuiltEngineToTheProjectsServer)

@@ -3,20 +3,16 @@
 #include "app/MainCommands.h"
 #include "app/cli/CommandContext.h"
 #include "app/cli/StaticServer.h"
+#include "app/cli/StopSignals.h"
 #include "platform/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-
-#include <csignal>
-
-#include <unistd.h>
 
 namespace vexora::cli {
 
@@ -38,28 +34,6 @@ constexpr char kPreviewHelp[]
       "  -h, --help            show this help and exit\n";
 
 constexpr quint16 kDefaultPort = 8000;
-
-// Interrupts end the event loop through a pipe, the one thing a signal
-// handler may safely do.
-int g_signalPipe[2] = { -1, -1 };
-
-extern "C" void onStopSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-void quitOnSignals(QObject *parent)
-{
-    if (::pipe(g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
-    QObject::connect(
-        notifier, &QSocketNotifier::activated, parent, [] { QCoreApplication::quit(); });
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-    std::signal(SIGHUP, onStopSignal);
-}
 
 void openBrowser(const QString &address)
 {
@@ -123,8 +97,8 @@ int preview(CommandContext &c, const QStringList &arguments)
             QStringLiteral("%1 has no built search engine in %2: run 'vexora build %1' first")
                 .arg(*project, folder));
     const bool browser = !p.isSet(QStringLiteral("no-browser"));
-    QObject stopper;
-    quitOnSignals(&stopper);
+    StopSignals stopper;
+    QObject::connect(&stopper, &StopSignals::stopRequested, [] { QCoreApplication::quit(); });
 
     if (o.ScriptType == 0) {
         StaticServer server(folder, page);

@@ -3,6 +3,7 @@
 #include "app/IndexingController.h"
 #include "app/cli/CommandContext.h"
 #include "app/cli/RunProgress.h"
+#include "app/cli/StopSignals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +30,10 @@ constexpr char kCommonOptions[]
       "\n"
       "On a terminal, a line on standard error tells the progress: files done,\n"
       "errors, files a second, and for a folder the time left; otherwise plain\n"
-      "lines tell each step's end. Exit status: 0 when every project finished,\n"
-      "1 when any failed, 2 for a wrong command line or an unknown project.\n";
+      "lines tell each step's end. Ctrl+C stops indexing, keeping the index whole,\n"
+      "and gives up the projects not begun (a second Ctrl+C stops at once).\n"
+      "Exit status: 0 when every project finished, 1 when any failed, 2 for a\n"
+      "wrong command line or an unknown project, 128 and the signal when stopped.\n";
 
 constexpr char kIndexHelp[]
     = "Usage: vexora index [OPTION]... NAME...\n"
@@ -158,10 +161,29 @@ int runProjects(CommandContext &c, const QStringList &arguments, RunSteps steps)
     QObject::connect(
         &app, &VexoraApp::closeRequested, &app, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
+    // Ctrl+C gives up the projects not begun and stops indexing as the Stop
+    // button does, so that the index stays whole; a build or an upload ends
+    // first. A second Ctrl+C ends the program at once.
+    StopSignals stopper;
+    int stoppedBy = 0;
+    QObject::connect(&stopper, &StopSignals::stopRequested, &app, [&](int signal, int count) {
+        if (count > 1) {
+            printText(stderr, QStringLiteral("\nvexora: stopped\n"));
+            ::_exit(128 + signal);
+        }
+        stoppedBy = signal;
+        for (TASKPROJECTSNODE &entry : app.autoRunList())
+            if (entry.state == TASKPROJECTSNODE::Pending)
+                entry.state = TASKPROJECTSNODE::Failed;
+        progress.printAbove(QStringLiteral(
+            "vexora: stopping when the current step allows (Ctrl+C again stops at once)"));
+        if (indexing.isIndexing())
+            indexing.StopIndexing();
+    });
     app.startUp(list);
     QCoreApplication::exec();
     progress.reportEnded(app.autoRunList());
-    const int status = app.autoRunExitStatus();
+    const int status = stoppedBy ? 128 + stoppedBy : app.autoRunExitStatus();
     if (json)
         printText(stdout,
             QString::fromUtf8(QJsonDocument(

@@ -45,6 +45,8 @@ public:
     // Tells the outcome of each project of the list that ended since the last
     // call (after its steps, or when it could not be opened).
     void reportEnded(const AutoRunList &list);
+    // A line of its own above the progress line.
+    void printAbove(const QString &text);
     // The summary of the run for --json.
     QJsonArray summary(const AutoRunList &list) const;
 
@@ -71,7 +73,6 @@ private:
     void update(bool force = false);
     void showLine(const QString &text);
     void endStep(const QString &text);
-    void printAbove(const QString &text);
     QString indexingText() const;
 
     VexoraApp &m_app;
