@@ -119,7 +119,8 @@ bool CommandContext::openProject(const QString &name)
         return false;
     VexoraApp &program = app();
     ProjectManager &projects = program.projects();
-    // Opened as the window's list opens it, without making a first project.
+    // Opened from the list as the window opens it; the list is filled here only
+    // with the project in the folder, so no first project is made.
     if (!projects.projects().contains(name))
         projects.FillProjectList();
     if (!typed->isEmpty())
