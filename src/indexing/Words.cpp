@@ -159,17 +159,17 @@ void WordCounter::countText(QByteArrayView lowerText, int weight)
     forEachWord(lowerText, [&](QByteArrayView word) {
         if (!acceptLowerWord(word))
             return;
-        const auto found = m_tree.find(rawKey(word));
-        if (found != m_tree.end())
-            found->second += weight;
+        const auto found = m_counts.find(rawKey(word));
+        if (found != m_counts.end())
+            *found += weight;
         else
-            m_tree.emplace(word.toByteArray(), weight);
+            m_counts.insert(word.toByteArray(), weight);
     });
 }
 
 void WordCounter::CountPageWords(CIndexedPageData &page)
 {
-    m_tree.clear();
+    m_counts.clear();
     page.words.clear();
     // Lower-casing keeps every byte length and never makes or removes a
     // separator, so the whole text is lower-cased once instead of per word.
@@ -178,16 +178,26 @@ void WordCounter::CountPageWords(CIndexedPageData &page)
     if (m_settings.IndexStrategy != 2)
         titleText += "  " + page.keywords + "  " + page.description;
     countText(m_codePage.toLower(titleText), kTitleWordWeight);
-    page.words.reserve(m_tree.size());
-    for (const auto &[word, count] : m_tree)
-        page.words.emplace_back(word, count);
+    page.words = sortedCounts();
+}
+
+std::vector<IndexedWord> WordCounter::sortedCounts() const
+{
+    std::vector<IndexedWord> words;
+    words.reserve(m_counts.size());
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        words.emplace_back(it.key(), it.value());
+    // QByteArray compares its bytes as unsigned, a shorter prefix first.
+    std::sort(words.begin(), words.end(),
+        [](const IndexedWord &a, const IndexedWord &b) { return a.first < b.first; });
+    return words;
 }
 
 std::vector<CIndexedKeywordsData> WordCounter::keywords() const
 {
     std::vector<CIndexedKeywordsData> records;
-    records.reserve(m_tree.size());
-    for (const auto &[word, count] : m_tree)
+    records.reserve(m_counts.size());
+    for (const auto &[word, count] : sortedCounts())
         records.push_back({ word, { 0 }, { count } });
     return records;
 }

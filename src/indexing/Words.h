@@ -7,9 +7,9 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
+#include <QHash>
 #include <QSet>
 
-#include <map>
 #include <vector>
 
 namespace vexora {
@@ -73,8 +73,9 @@ private:
     CodePage m_codePage;
     bool m_pairs; // double-byte or CJK characters form pairs
     QSet<QByteArray> m_excluded;
-    // The per-page count tree: ordered by unsigned bytes, shorter prefix first.
-    std::map<QByteArray, int> m_tree;
+    // The per-page counts; the words come out in ascending byte order.
+    QHash<QByteArray, int> m_counts;
+    std::vector<IndexedWord> sortedCounts() const;
 };
 
 } // namespace vexora
