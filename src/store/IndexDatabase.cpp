@@ -21,8 +21,9 @@ namespace vexora {
 
 namespace {
 
-constexpr char kCreateWordIndex[]
-    = "CREATE INDEX IF NOT EXISTS WordList_Word ON WordList (Word, FileID, Count)";
+constexpr char kCreateWordIndexes[]
+    = "CREATE INDEX IF NOT EXISTS WordList_Word ON WordList (Word, FileID, Count); "
+      "CREATE INDEX IF NOT EXISTS WordList_FileID ON WordList (FileID)";
 
 
 QString arg(const char *format, const QString &detail)
@@ -309,8 +310,8 @@ bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
     execute(m_db, "PRAGMA synchronous = NORMAL", nullptr);
     execute(m_db, "PRAGMA cache_size = -16384", nullptr);
     // A run that filled an empty index was killed before it put the word
-    // index back: it is made again here.
-    if (!execute(m_db, kCreateWordIndex, &detail))
+    // indexes back: they are made again here.
+    if (!execute(m_db, kCreateWordIndexes, &detail))
         return reportOpenFailure(recordsetFailure, detail, error);
     m_statements = std::make_unique<Statements>();
     if (!m_statements->prepare(m_db, &detail))
@@ -320,14 +321,15 @@ bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
 
 bool IndexDatabase::beginBulkLoad(QString *error)
 {
-    // Words of a whole site go in far faster without their sorted index, which
-    // is built once at the end from all rows.
-    return m_db && execute(m_db, "DROP INDEX IF EXISTS WordList_Word", error);
+    // Words of a whole site go in far faster without their indexes, which are
+    // built once at the end from all rows. Every page of such a run is new, so
+    // no word row is looked up by its page meanwhile.
+    return m_db && execute(m_db, "DROP INDEX IF EXISTS WordList_Word; DROP INDEX IF EXISTS WordList_FileID", error);
 }
 
 bool IndexDatabase::finishBulkLoad(QString *error)
 {
-    return m_db && execute(m_db, kCreateWordIndex, error);
+    return m_db && execute(m_db, kCreateWordIndexes, error);
 }
 
 void IndexDatabase::CloseIndexDatabase()
@@ -340,7 +342,7 @@ void IndexDatabase::CloseIndexDatabase()
     writeVisited(nullptr);
     if (!sqlite3_get_autocommit(m_db))
         execute(m_db, "COMMIT", nullptr);
-    execute(m_db, kCreateWordIndex, nullptr);
+    execute(m_db, kCreateWordIndexes, nullptr);
     m_statements.reset();
     const bool closed = sqlite3_close(m_db) == SQLITE_OK;
     if (!closed)
@@ -625,10 +627,11 @@ bool IndexDatabase::RemoveUnvisitedAndCompact(
     }
     if (inTransaction() && !execute(m_db, "COMMIT", &detail))
         send(report.error, arg("Commit to database failure!\n%1", detail));
-    if (!execute(m_db, "DELETE FROM IndexData WHERE Visited = 0", &detail))
-        send(report.error, arg("Delete record from database failure!\n%1", detail));
+    // The indexes first: each removed page's words are found through them.
     if (!finishBulkLoad(&detail))
         send(report.error, detail);
+    if (!execute(m_db, "DELETE FROM IndexData WHERE Visited = 0", &detail))
+        send(report.error, arg("Delete record from database failure!\n%1", detail));
     // A file without free pages (nothing was removed or rewritten) is as
     // compact as it gets: copying it again would only cost time.
     bool hasFreePages = true;
