@@ -28,6 +28,15 @@ bool isBlank(char c)
     return (uchar(c) < 0x20 || c == 0x7F) && c != '\0';
 }
 
+// A byte of a page's text that the scanner keeps as it is: no tag, blank,
+// character reference or blanked sign. Inside an element (the title) a ">"
+// is text too.
+bool isPlainText(char c, bool inElement)
+{
+    return c != '<' && (inElement || c != '>') && c != '&' && c != '"' && c != '$' && !isWhitespace(c)
+           && !isBlank(c);
+}
+
 // Appends one space unless the text is empty or already ends in whitespace.
 void appendSpace(QByteArray &text)
 {
@@ -370,9 +379,20 @@ void PageText::scanHtml(const QByteArray &source, ExtractedPage &page, bool &rob
             continue;
         }
         ++p;
-        if (c == '"' || c == '$' || !target)
+        if (!target) {
+            // Nothing is kept before the next tag (or, in a tag, its end).
+            while (p < n && source[p] != '<' && (inElement || source[p] != '>'))
+                ++p;
             continue;
-        *target += c;
+        }
+        if (c == '"' || c == '$')
+            continue;
+        // The bytes kept as they are go in a run at a time.
+        qsizetype end = p;
+        while (end < n && isPlainText(source[end], inElement))
+            ++end;
+        target->append(source.constData() + p - 1, end - p + 1);
+        p = end;
     }
 }
 
