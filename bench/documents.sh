@@ -82,7 +82,7 @@ loop() {
             pdfinfo -enc UTF-8 "$f" > /dev/null 2>&1 || true
             pdftotext -enc UTF-8 "$f" "$out/text.txt" 2>/dev/null || true ;;
         *.doc) antiword -m UTF-8.txt "$f" > /dev/null 2>&1 || true ;;
-        *.rtf) unrtf -P "$tools/rtf" -t vexoratext "$f" > /dev/null 2>&1 || true ;;
+        *.rtf) unrtf -P "$tools/rtf" -t vexoratext --nopict "$f" > /dev/null 2>&1 || true ;;
         *.docx) unzip -p "$f" word/document.xml docProps/core.xml > /dev/null 2>&1 || true ;;
         *.odt) unzip -p "$f" content.xml meta.xml > /dev/null 2>&1 || true ;;
         esac
@@ -91,7 +91,7 @@ loop() {
 
 loop_run() {
     start=$(date +%s.%N)
-    loop
+    (cd "$work" && loop)
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", b - a }'
 }
