@@ -405,8 +405,16 @@ void CIndexFolderThread::parsePages()
             m_pipeChanged.wait(lock, [this] { return !m_jobs.empty() || m_noMoreJobs; });
             if (m_jobs.empty())
                 return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            // The largest file first: a large document that came last in the
+            // walk would otherwise be converted alone at the end while the
+            // other parsers stand idle. Pages are still stored in walk order.
+            auto largest = m_jobs.begin();
+            for (auto it = std::next(largest); it != m_jobs.end(); ++it) {
+                if (it->page.size > largest->page.size)
+                    largest = it;
+            }
+            job = std::move(*largest);
+            m_jobs.erase(largest);
         }
         parsePage(job, words);
         {
