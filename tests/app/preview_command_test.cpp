@@ -4,6 +4,7 @@
 #include "support/ProgramRun.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -56,12 +57,14 @@ protected:
 
     // Starts the preview and waits for the address it prints; 0 when it
     // ended instead.
-    quint16 start(const QString &project)
+    quint16 start(const QString &project, bool browser = false,
+        const QProcessEnvironment &env = QProcessEnvironment())
     {
-        m_server.setProcessEnvironment(environment());
-        m_server.start(QStringLiteral(VEXORA_TEST_BINARY),
-            { QStringLiteral("preview"), QStringLiteral("--port=0"), QStringLiteral("--no-browser"),
-                project });
+        m_server.setProcessEnvironment(env.isEmpty() ? environment() : env);
+        QStringList arguments { QStringLiteral("preview"), QStringLiteral("--port=0"), project };
+        if (!browser)
+            arguments << QStringLiteral("--no-browser");
+        m_server.start(QStringLiteral(VEXORA_TEST_BINARY), arguments);
         const QRegularExpression address(
             QStringLiteral("^Serving \\S+ at http://127\\.0\\.0\\.1:(\\d+)/(\\S+) "));
         while (!m_server.canReadLine()) {
@@ -136,6 +139,31 @@ TEST_F(Preview, TheJavaScriptEngineIsServedFromItsOutputFolderAndNothingElse)
             EXPECT_TRUE(answer.body.isEmpty());
         }
     }
+    EXPECT_EQ(stop(), 0);
+}
+
+TEST_F(Preview, WithADisplayTheBrowserOpensTheAddress)
+{
+    ok({ QStringLiteral("new"), QStringLiteral("shop"), QStringLiteral("--folder=") + site() });
+    ok({ QStringLiteral("run"), QStringLiteral("-q"), QStringLiteral("shop") });
+    // A stand-in for the desktop's opener, which notes what it was given.
+    const QString opened = home.file(QStringLiteral("opened.txt"));
+    const QString opener = home.write(QStringLiteral("bin/xdg-open"),
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OPENED.part\" && mv \"$OPENED.part\" \"$OPENED\"\n");
+    QFile(opener).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    env.insert(QStringLiteral("OPENED"), opened);
+    env.insert(QStringLiteral("PATH"),
+        home.file(QStringLiteral("bin")) + u':' + env.value(QStringLiteral("PATH")));
+
+    const quint16 port = start(QStringLiteral("shop"), true, env);
+    ASSERT_NE(port, 0);
+    // The opener runs beside the server: the test waits for its note, a minute at most.
+    for (int wait = 0; wait < 600 && !QFileInfo::exists(opened); ++wait)
+        m_server.waitForFinished(100);
+    EXPECT_EQ(test::readFile(opened),
+        QStringLiteral("http://127.0.0.1:%1/search.html\n").arg(port).toUtf8());
     EXPECT_EQ(stop(), 0);
 }
 
