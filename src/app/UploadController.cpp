@@ -131,7 +131,8 @@ bool UploadController::StartUpload(const QString &folder, const QStringList &nam
     if (!m_app.lockProjectRun())
         return false;
     const auto unlock = qScopeGuard([this] { m_app.unlockIdleProjectRuns(); });
-    return m_manager.StartUpload(folder, names, uploadSettings(), publish::UploadRecord(recordPath()));
+    return m_manager.StartUpload(
+        folder, names, uploadSettings(), publish::UploadRecord(recordPath()));
 }
 
 void UploadController::onUploadFinished(int finished, int failed)

@@ -33,8 +33,8 @@ bool isBlank(char c)
 // is text too.
 bool isPlainText(char c, bool inElement)
 {
-    return c != '<' && (inElement || c != '>') && c != '&' && c != '"' && c != '$' && !isWhitespace(c)
-           && !isBlank(c);
+    return c != '<' && (inElement || c != '>') && c != '&' && c != '"' && c != '$'
+           && !isWhitespace(c) && !isBlank(c);
 }
 
 // Appends one space unless the text is empty or already ends in whitespace.

@@ -117,7 +117,8 @@ void TransferManager::onThreadFinished(int jobId)
         QString error;
         bool saved = true;
         if (outcome == JobOutcome::Sent)
-            saved = (*job.record)->remember(job.target, job.name, { job.thread->sentSize(), job.thread->sentMd5() }, &error);
+            saved = (*job.record)->remember(
+                job.target, job.name, { job.thread->sentSize(), job.thread->sentMd5() }, &error);
         // The last job of its upload writes what is left.
         if (saved && job.record.use_count() == 1)
             saved = (*job.record)->save(&error);

@@ -526,7 +526,8 @@ void MainWindow::uploadSearchEngine()
         return;
     m_app.projects().Save();
     UploadController &upload = m_indexing.build().upload();
-    UploadSearchEngine(m_app, upload, upload.withTemplateFiles(UploadController::standardOutputNames()));
+    UploadSearchEngine(
+        m_app, upload, upload.withTemplateFiles(UploadController::standardOutputNames()));
 }
 
 void MainWindow::scheduleAutomaticIndexing()

@@ -324,7 +324,9 @@ bool IndexDatabase::beginBulkLoad(QString *error)
     // Words of a whole site go in far faster without their indexes, which are
     // built once at the end from all rows. Every page of such a run is new, so
     // no word row is looked up by its page meanwhile.
-    return m_db && execute(m_db, "DROP INDEX IF EXISTS WordList_Word; DROP INDEX IF EXISTS WordList_FileID", error);
+    return m_db
+        && execute(m_db, "DROP INDEX IF EXISTS WordList_Word; DROP INDEX IF EXISTS WordList_FileID",
+            error);
 }
 
 bool IndexDatabase::finishBulkLoad(QString *error)
