@@ -34,11 +34,75 @@ QByteArray rawKey(QByteArrayView word)
     return QByteArray::fromRawData(word.data(), word.size());
 }
 
+// The character a reference at text[pos] ("&amp;", "&#62;", "&#x3E;")
+// stands for, when it is one the search engines read the same way: the
+// markup characters, ASCII characters by number, and as a space the no-break
+// space and the named dashes, quotation marks and signs that stand between
+// words; 0 otherwise. length receives the reference's length.
+char referencedChar(QByteArrayView text, qsizetype pos, qsizetype &length)
+{
+    const qsizetype semicolon = text.indexOf(';', pos + 1);
+    if (semicolon < 0 || semicolon - pos > 9)
+        return 0;
+    const QByteArrayView name = text.sliced(pos + 1, semicolon - pos - 1);
+    length = semicolon - pos + 1;
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '},
+        {"ndash", ' '}, {"mdash", ' '}, {"hellip", ' '}, {"laquo", ' '}, {"raquo", ' '},
+        {"lsaquo", ' '}, {"rsaquo", ' '}, {"lsquo", ' '}, {"rsquo", ' '}, {"sbquo", ' '},
+        {"ldquo", ' '}, {"rdquo", ' '}, {"bdquo", ' '}, {"middot", ' '}, {"bull", ' '},
+        {"copy", ' '}, {"reg", ' '}, {"trade", ' '}};
+    if (!name.startsWith('#')) {
+        for (const auto &[entity, c] : kNamed) {
+            if (name.compare(QByteArrayView(entity.data(), qsizetype(entity.size())), Qt::CaseInsensitive) == 0)
+                return c;
+        }
+        return 0;
+    }
+    const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+    const QByteArrayView digits = name.sliced(hex ? 2 : 1);
+    if (digits.isEmpty() || digits.size() > (hex ? 6 : 7))
+        return 0;
+    bool ok = false;
+    const uint code = digits.toUInt(&ok, hex ? 16 : 10);
+    if (!ok || digits.front() == '+' || digits.front() == '-')
+        return 0;
+    if (code == 160)
+        return ' ';
+    return code >= 32 && code < 127 ? char(code) : 0;
+}
+
+// A copy of the text with the references referencedChar knows replaced by
+// their characters, so that "R&amp;D" gives the word "r&d" and "a&gt;b" the
+// words "a" and "b", as the visitor reads them.
+QByteArray decodeReferences(QByteArrayView text)
+{
+    QByteArray out;
+    qsizetype done = 0;
+    for (qsizetype pos = text.indexOf('&'); pos >= 0; pos = text.indexOf('&', pos + 1)) {
+        qsizetype length = 0;
+        const char c = referencedChar(text, pos, length);
+        if (c == 0)
+            continue;
+        if (out.isNull())
+            out.reserve(text.size());
+        out.append(text.sliced(done, pos - done));
+        out.append(c);
+        done = pos + length;
+        pos = done - 1;
+    }
+    if (out.isNull())
+        return text.toByteArray();
+    out.append(text.sliced(done));
+    return out;
+}
+
 } // namespace
 
 WordCounter::WordCounter(const WordSettings &settings)
     : m_settings(settings)
     , m_codePage(settings.SelCodePage)
+    , m_utf8(m_codePage.isUtf8())
 {
     for (const QByteArray &entry : m_settings.ExcludedSearchWords.split(','))
         m_excluded.insert(entry);
@@ -84,6 +148,13 @@ template <typename Each> void WordCounter::forEachWord(QByteArrayView text, Each
         const unsigned char byte = bytes[pos];
         if (byte >= 0x80 && m_codePage.isLeadByte(byte)) {
             const int length = m_codePage.charLength(text, pos);
+            // The no-break space of UTF-8 parts words as a space does.
+            if (m_utf8 && byte == 0xC2 && length == 2 && bytes[pos + 1] == 0xA0) {
+                endWord(start, pos);
+                start = pos + 2;
+                pos += 2;
+                continue;
+            }
             if (length > 1) {
                 if (m_codePage.isPairedChar(text, pos)) {
                     // Each character forms a word with the one after it.
@@ -173,11 +244,11 @@ void WordCounter::CountPageWords(CIndexedPageData &page)
     page.words.clear();
     // Lower-casing keeps every byte length and never makes or removes a
     // separator, so the whole text is lower-cased once instead of per word.
-    countText(m_codePage.toLower(page.text), kBodyWordWeight);
+    countText(m_codePage.toLower(decodeReferences(page.text)), kBodyWordWeight);
     QByteArray titleText = PageNameWord(page.url) + "  " + page.title;
     if (m_settings.IndexStrategy != 2)
         titleText += "  " + page.keywords + "  " + page.description;
-    countText(m_codePage.toLower(titleText), kTitleWordWeight);
+    countText(m_codePage.toLower(decodeReferences(titleText)), kTitleWordWeight);
     page.words = sortedCounts();
 }
 

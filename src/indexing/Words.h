@@ -72,6 +72,7 @@ private:
     WordSettings m_settings;
     CodePage m_codePage;
     bool m_pairs; // double-byte or CJK characters form pairs
+    bool m_utf8;
     QSet<QByteArray> m_excluded;
     // The per-page counts; the words come out in ascending byte order.
     QHash<QByteArray, int> m_counts;

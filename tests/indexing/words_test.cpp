@@ -90,6 +90,8 @@ TEST(SplitWords, SeparatorsStripSetsAndExclusion)
             { "abc", kNichi + kHon, kHon + kGo, kGo, "\xD0\x9F\xD1\x80\xD0\xB8" } },
         { "utf-8 ideographs in a western project", kWestern, "ab" + kNichi + kHon,
             { "ab" + kNichi + kHon } },
+        { "utf-8 no-break space", kUtf8, "Chapter\xC2\xA0" "39.\xC2\xA0Triggers",
+            { "Chapter", "39", "Triggers" } },
     };
     for (const auto &c : cases) {
         const WordCounter counter(settings(c.row));
@@ -214,6 +216,25 @@ TEST(CountPageWords, SortsByUnsignedBytesAndLowerCasesPerCharacterSet)
     WordCounter shiftJis(settings(kShiftJis));
     const std::vector<IndexedWord> japanese = { { "abc", 1 }, { kKataA, 1 } };
     EXPECT_EQ(countWords(shiftJis, "", "", kKataA + " ABC"), japanese);
+}
+
+TEST(CountPageWords, ReadsCharacterReferencesAsTheCharactersTheyStandFor)
+{
+    WordCounter counter(settings(kWestern));
+    // "&lt;", "&gt;" and "&quot;" part words, "&amp;" stays in them; a reference the
+    // search engines would not read the same way stays as it is.
+    // A reference without its semicolon is no reference.
+    const std::vector<IndexedWord> expected = { { "&amp", 1 }, { "1&2", 1 }, { "caf&eacute", 1 },
+        { "q&a", 4 }, { "r&d", 2 }, { "select", 1 } };
+    EXPECT_EQ(countWords(counter, "", "Q&amp;A",
+                  "a&lt;b R&amp;D &quot;select&quot; R&#38;D 1&AMP;2 caf&eacute; &#x3c;&#60;&amp"),
+        expected);
+
+    // The stored fields keep their references: only the words are read decoded.
+    CIndexedPageData page;
+    page.text = "a&gt;b";
+    counter.CountPageWords(page);
+    EXPECT_EQ(page.text, "a&gt;b");
 }
 
 TEST(CountPageWords, EachPageStartsAnEmptyTree)
