@@ -1,5 +1,7 @@
 #include "generator/WebData.h"
 
+#include "generator/WordStem.h"
+
 #include "generator/ScriptLiteral.h"
 #include "platform/CharsetTable.h"
 #include "platform/CodePage.h"
@@ -567,8 +569,11 @@ bool WriteSplitWebData(const WebDataSettings &settings, const QString &databaseP
                 if (shard != nullptr)
                     shard->append('"');
                 // A browser hashes the word as UTF-8; PHP hashes the bytes it is given.
-                const quint32 hash = php || codePage.isUtf8() ? wordHash(row.word)
-                                                              : wordHash(codePage.toUnicode(row.word).toUtf8());
+                // Both hash the stem, so that a search finds every form of a word in
+                // the one file.
+                const QByteArray stem = englishStem(row.word);
+                const quint32 hash = php || codePage.isUtf8() ? wordHash(stem)
+                                                              : wordHash(codePage.toUnicode(stem).toUtf8());
                 shard = &shards[size_t(hash % quint32(shardCount))];
                 if (!shard->isEmpty())
                     shard->append(',');

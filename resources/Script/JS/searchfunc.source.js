@@ -12,10 +12,13 @@
 // file. The split form of the data (VxrSplit) keeps them in small files that a
 // search loads as it needs them.
 
-var VXR_SEPARATORS = " \t\n\x0B\f\r!()+={}[]|:;\"'<,>?/";
+var VXR_SEPARATORS = " \t\n\x0B\f\r!()+={}[]|:;\"'<,>?/\u00A0";
 var VXR_LEAD_STRIP = "~`@^* -_\\.";
 var VXR_TRAIL_STRIP = "~`@#$%^&* -_\\.";
 var VXR_MAX_WORDS = 32; // a query of more words searches the first ones
+var VXR_FORM_WEIGHT = 0.6; // a hit of another form of a word, against the word itself
+var VXR_RERANK = 20; // the best pages by their counts that are ordered again by where the words stand
+var VXR_NEAR_WORDS = 1000; // the words of a page's text looked through for the words standing together
 
 function vxrSetting(value, fallback)
 {
@@ -76,7 +79,12 @@ function vxrSettings()
     s.website = vxrSetting(typeof VXRWebsite != "undefined" ? VXRWebsite : null, "");
     s.webSearch = vxrSetting(typeof InternetSearchURL != "undefined" ? InternetSearchURL : null, "");
     s.noSpace = vxrSetting(typeof bNoSpace != "undefined" ? bNoSpace : null, 0) == 1;
+    s.wordForms = vxrSetting(typeof SearchWordForms != "undefined" ? SearchWordForms : null, 1) == 1;
     s.excludedList = "," + s.excluded.join(",") + ",";
+    s.excludedSet = {};
+    var entries = s.excludedList.split(",");
+    for (var e = 0; e < entries.length; e++)
+        s.excludedSet["w" + entries[e]] = true;
     return s;
 }
 
@@ -155,6 +163,161 @@ function vxrHasEastAsian(text)
     return false;
 }
 
+// ---------------------------------------------------------------------------
+// Character references and word forms.
+
+// The references the indexer reads as the characters they stand for before
+// it splits words: the markup characters, ASCII characters written by
+// number, and as a space the no-break space and the named dashes, quotation
+// marks and signs that stand between words.
+var VXR_SPACE_ENTITIES = ",nbsp,ndash,mdash,hellip,laquo,raquo,lsaquo,rsaquo,lsquo,rsquo,sbquo,ldquo,rdquo,bdquo,"
+    + "middot,bull,copy,reg,trade,";
+
+function vxrDecodeEntities(text)
+{
+    if (text.indexOf("&") < 0)
+        return text;
+    return text.replace(/&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z]{2,6});/g, function (all, name) {
+        var lower = name.toLowerCase();
+        if (VXR_SPACE_ENTITIES.indexOf("," + lower + ",") >= 0)
+            return " ";
+        if (lower == "amp")
+            return "&";
+        if (lower == "lt")
+            return "<";
+        if (lower == "gt")
+            return ">";
+        if (lower == "quot")
+            return "\"";
+        if (lower == "apos")
+            return "'";
+        if (name.charAt(0) != "#")
+            return all;
+        var code = lower.charAt(1) == "x" ? parseInt(name.substring(2), 16) : parseInt(name.substring(1), 10);
+        if (code == 160)
+            return " ";
+        return code >= 32 && code < 127 ? String.fromCharCode(code) : all;
+    });
+}
+
+function vxrIsConsonant(word, i)
+{
+    var c = word.charAt(i);
+    if ("aeiou".indexOf(c) >= 0)
+        return false;
+    if (c == "y")
+        return i == 0 || !vxrIsConsonant(word, i - 1);
+    return true;
+}
+
+// How many vowel-consonant sequences the start of a word of this length has.
+function vxrMeasure(word, length)
+{
+    var m = 0;
+    var i = 0;
+    while (i < length && vxrIsConsonant(word, i))
+        i++;
+    while (i < length) {
+        while (i < length && !vxrIsConsonant(word, i))
+            i++;
+        if (i >= length)
+            break;
+        m++;
+        while (i < length && vxrIsConsonant(word, i))
+            i++;
+    }
+    return m;
+}
+
+function vxrHasVowel(word, length)
+{
+    for (var i = 0; i < length; i++) {
+        if (!vxrIsConsonant(word, i))
+            return true;
+    }
+    return false;
+}
+
+// consonant, vowel, consonant at the end, the last not w, x or y
+function vxrEndsCvc(word)
+{
+    var n = word.length;
+    return n >= 3 && vxrIsConsonant(word, n - 3) && !vxrIsConsonant(word, n - 2) && vxrIsConsonant(word, n - 1)
+        && "wxy".indexOf(word.charAt(n - 1)) < 0;
+}
+
+function vxrEndsWith(word, end)
+{
+    return word.length >= end.length && word.substring(word.length - end.length) == end;
+}
+
+// The stem of an English word of lower-case letters: its plural, -ed and
+// -ing endings, a final y and a final e taken off (the first step of the
+// Porter stemmer and its final e). Other words are their own stem.
+function vxrStem(word)
+{
+    if (word.length < 3 || !/^[a-z]+$/.test(word))
+        return word;
+    var w = word;
+    if (vxrEndsWith(w, "sses") || vxrEndsWith(w, "ies"))
+        w = w.substring(0, w.length - 2);
+    else if (!vxrEndsWith(w, "ss") && vxrEndsWith(w, "s"))
+        w = w.substring(0, w.length - 1);
+    var cut = 0;
+    if (vxrEndsWith(w, "eed")) {
+        if (vxrMeasure(w, w.length - 3) > 0)
+            w = w.substring(0, w.length - 1);
+    } else if (vxrEndsWith(w, "ed") && vxrHasVowel(w, w.length - 2)) {
+        cut = 2;
+    } else if (vxrEndsWith(w, "ing") && vxrHasVowel(w, w.length - 3)) {
+        cut = 3;
+    }
+    if (cut > 0) {
+        w = w.substring(0, w.length - cut);
+        var last = w.charAt(w.length - 1);
+        if (vxrEndsWith(w, "at") || vxrEndsWith(w, "bl") || vxrEndsWith(w, "iz"))
+            w += "e";
+        else if (w.length >= 2 && last == w.charAt(w.length - 2) && vxrIsConsonant(w, w.length - 1)
+            && "lsz".indexOf(last) < 0)
+            w = w.substring(0, w.length - 1);
+        else if (vxrMeasure(w, w.length) == 1 && vxrEndsCvc(w))
+            w += "e";
+    }
+    if (vxrEndsWith(w, "y") && vxrHasVowel(w, w.length - 1))
+        w = w.substring(0, w.length - 1) + "i";
+    if (vxrEndsWith(w, "e")) {
+        var m = vxrMeasure(w, w.length - 1);
+        if (m > 1 || (m == 1 && !vxrEndsCvc(w.substring(0, w.length - 1))))
+            w = w.substring(0, w.length - 1);
+    }
+    return w.length >= 3 ? w : word;
+}
+
+// The forms of a word that share its stem, the word itself first: the
+// words a search for it also finds.
+function vxrWordForms(word)
+{
+    var forms = [word];
+    var stem = vxrStem(word);
+    if (stem.length < 3 || !/^[a-z]+$/.test(word))
+        return forms;
+    var last = stem.charAt(stem.length - 1);
+    var bare = stem.substring(0, stem.length - 1);
+    var tries = [stem, stem + "s", stem + "es", stem + "d", stem + "ed", stem + "ing", stem + "e",
+        stem + last + "ed", stem + last + "ing", bare + "y", bare + "ies", bare + "ied", bare + "ying"];
+    var seen = {};
+    seen["w" + word] = true;
+    for (var i = 0; i < tries.length; i++) {
+        var form = tries[i];
+        if (seen["w" + form])
+            continue;
+        seen["w" + form] = true;
+        if (vxrStem(form) == stem)
+            forms[forms.length] = form;
+    }
+    return forms;
+}
+
 // The words of a query. words: what is searched (lower case unless the
 // search is case-sensitive, each once); ignored: what the indexer never
 // indexes (too short or excluded); phrase: every word in order, for the
@@ -162,10 +325,11 @@ function vxrHasEastAsian(text)
 function vxrParseQuery(query, s)
 {
     var noSpace = s.noSpace;
-    var all = vxrWords(query, noSpace);
-    var result = { words: [], keys: [], ignored: [], phrase: [] };
+    var all = vxrWords(vxrDecodeEntities(String(query)), noSpace);
+    var result = { words: [], keys: [], ignored: [], phrase: [], forms: [], lookups: [], termOf: {} };
     var seen = {};
     var single = noSpace || vxrHasEastAsian(query);
+    var withForms = s.wordForms && !s.caseSensitive && !single;
     for (var i = 0; i < all.length; i++) {
         var word = all[i];
         var key = word.toLowerCase();
@@ -175,8 +339,7 @@ function vxrParseQuery(query, s)
             && all[i - 1].length == 2 && all[i - 1].charAt(1) == word)
             continue;
         result.phrase[result.phrase.length] = s.caseSensitive ? word : key;
-        var tooShort = word.length < 2 && word.charCodeAt(0) < 0x80;
-        if (tooShort || s.excludedList.indexOf("," + key + ",") >= 0) {
+        if (vxrIsIgnored(word, key, s)) {
             if (!seen["i" + key]) {
                 seen["i" + key] = true;
                 result.ignored[result.ignored.length] = word;
@@ -189,8 +352,37 @@ function vxrParseQuery(query, s)
         seen["w" + id] = true;
         result.words[result.words.length] = id;
         result.keys[result.keys.length] = key;
+        var forms = withForms ? vxrWordForms(key) : [key];
+        var set = {};
+        for (var f = 0; f < forms.length; f++) {
+            if (!s.caseSensitive)
+                set["w" + forms[f]] = true;
+            if (!seen["k" + forms[f]]) {
+                seen["k" + forms[f]] = true;
+                result.lookups[result.lookups.length] = forms[f];
+            }
+        }
+        set["w" + id] = true;
+        for (var form in set) {
+            if (typeof result.termOf[form] == "undefined")
+                result.termOf[form] = result.words.length - 1;
+        }
+        result.forms[result.forms.length] = { list: forms, set: set };
     }
     return result;
+}
+
+// Words the indexer never indexes: too short or excluded.
+function vxrIsIgnored(word, key, s)
+{
+    return (word.length < 2 && word.charCodeAt(0) < 0x80) || s.excludedSet["w" + key] === true;
+}
+
+// Whether a word of a text (lower case unless the search is case-sensitive)
+// is the searched word i or one of its forms.
+function vxrIsForm(q, i, word)
+{
+    return q.forms[i].set["w" + word] === true;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,7 +522,7 @@ function vxrFieldText(record, field)
 function vxrCountWords(text, s)
 {
     var counts = {};
-    var words = vxrWords(text, s.noSpace);
+    var words = vxrWords(vxrDecodeEntities(text), s.noSpace);
     for (var i = 0; i < words.length; i++) {
         var w = s.caseSensitive ? words[i] : words[i].toLowerCase();
         counts["w" + w] = (counts["w" + w] || 0) + 1;
@@ -344,7 +536,7 @@ function vxrHasPhrase(texts, phrase, s)
     if (phrase.length == 0)
         return false;
     for (var t = 0; t < texts.length; t++) {
-        var words = vxrWords(texts[t], s.noSpace);
+        var words = vxrWords(vxrDecodeEntities(texts[t]), s.noSpace);
         for (var i = 0; i + phrase.length <= words.length; i++) {
             var k = 0;
             while (k < phrase.length) {
@@ -364,8 +556,12 @@ function vxrScore(tf, df, total, length, average)
 {
     var k1 = 1.2;
     var b = 0.75;
-    var idf = Math.log(1 + (total - df + 0.5) / (df + 0.5));
-    return idf * tf * (k1 + 1) / (tf + k1 * (1 - b + b * length / average));
+    return vxrIdf(df, total) * tf * (k1 + 1) / (tf + k1 * (1 - b + b * length / average));
+}
+
+function vxrIdf(df, total)
+{
+    return Math.log(1 + (total - df + 0.5) / (df + 0.5));
 }
 
 function vxrByScore(a, b)
@@ -375,6 +571,28 @@ function vxrByScore(a, b)
     return a.record[0] - b.record[0];
 }
 
+// The pages of searched word i: its own count, and the counts of its other
+// forms at a lower weight.
+function vxrTermPostings(q, i)
+{
+    var forms = q.forms[i].list;
+    if (forms.length == 1)
+        return vxrPostings(forms[0]);
+    var merged = { count: 0, pages: {} };
+    for (var f = 0; f < forms.length; f++) {
+        var postings = vxrPostings(forms[f]);
+        var weight = f == 0 ? 1 : VXR_FORM_WEIGHT;
+        for (var key in postings.pages) {
+            if (!merged.pages[key]) {
+                merged.pages[key] = 0;
+                merged.count++;
+            }
+            merged.pages[key] += postings.pages[key] * weight;
+        }
+    }
+    return merged;
+}
+
 // Searches the whole text through the word list.
 function vxrSearchIndex(q, s)
 {
@@ -382,7 +600,7 @@ function vxrSearchIndex(q, s)
     var postings = [];
     var i, key;
     for (i = 0; i < n; i++)
-        postings[i] = vxrPostings(q.keys[i]);
+        postings[i] = vxrTermPostings(q, i);
     // Candidates: every page of any word, or of the rarest word when all
     // words must match.
     var candidates = [];
@@ -434,6 +652,9 @@ function vxrSearchIndex(q, s)
             continue;
         hits[hits.length] = { record: record, score: score };
     }
+    q.idf = [];
+    for (i = 0; i < n; i++)
+        q.idf[i] = vxrIdf(postings[i].count, total);
     return hits;
 }
 
@@ -510,14 +731,222 @@ function vxrSearchField(q, s)
     return hits;
 }
 
+// How much a searched word counts, times its rarity, where it stands: in
+// the title, in the keywords or description, in the page's file name; and
+// the query as a whole: the whole title, the whole file name, the words
+// together in the title or the text.
+var VXR_IN_TITLE = 1.5;
+var VXR_IN_META = 0.5;
+var VXR_IN_NAME = 0.7;
+var VXR_WHOLE_TITLE = 3;
+var VXR_TITLE_SHARE = 1;
+var VXR_WHOLE_NAME = 2;
+var VXR_TITLE_PHRASE = 0.5;
+var VXR_TEXT_PHRASE = 1;
+var VXR_TEXT_NEAR = 0.4;
+
+var VXR_EAST_ASIAN = /[\u1100-\u11FF\u2E80-\u2FDF\u3040-\u30FF\u3130-\u318F\u31C0-\u31FF\u3400-\u4DBF\u4E00-\u9FFF\uA960-\uA97F\uAC00-\uD7FF\uF900-\uFAFF\uFF66-\uFF9F\uFFA0-\uFFDC]/;
+var VXR_SPLIT_AT = /[ \t\n\x0B\f\r!()+={}\[\]|:;"'<,>?\/\u00A0]/;
+
+// The words of a text that a search can match, in order, lower case unless
+// the search is case-sensitive; a short text (limit 0) with its references
+// decoded, a page's text as it stands, the first limit pieces of it.
+function vxrMatchWords(text, s, limit)
+{
+    if (limit == 0)
+        text = vxrDecodeEntities(text);
+    var pieces;
+    if (s.noSpace || VXR_EAST_ASIAN.test(text))
+        pieces = vxrWords(text, s.noSpace);
+    else
+        pieces = limit > 0 ? text.split(VXR_SPLIT_AT, limit) : text.split(VXR_SPLIT_AT);
+    var words = [];
+    for (var i = 0; i < pieces.length; i++) {
+        var word = pieces[i];
+        if (word == "")
+            continue;
+        if (VXR_LEAD_STRIP.indexOf(word.charAt(0)) >= 0)
+            word = word.replace(/^[~`@^* \-_\\.]+/, "");
+        if (VXR_TRAIL_STRIP.indexOf(word.charAt(word.length - 1)) >= 0)
+            word = word.replace(/[~`@#$%^&* \-_\\.]+$/, "");
+        if (word == "")
+            continue;
+        var key = word.toLowerCase();
+        if (!vxrIsIgnored(word, key, s))
+            words[words.length] = s.caseSensitive ? word : key;
+    }
+    return words;
+}
+
+// Whether a searched word or one of its forms may stand in a text: whether
+// the text holds it at all.
+function vxrMayHold(text, q, s)
+{
+    if (text == "")
+        return false;
+    if (text.indexOf("&") >= 0)
+        return true;
+    var subject = s.caseSensitive ? text : text.toLowerCase();
+    for (var i = 0; i < q.words.length; i++) {
+        if (subject.indexOf(q.words[i]) >= 0)
+            return true;
+        var forms = q.forms[i].list;
+        for (var f = 1; f < forms.length; f++) {
+            if (subject.indexOf(forms[f]) >= 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Which searched word a word is (-1: none).
+function vxrTermOf(q, word)
+{
+    var term = q.termOf["w" + word];
+    return typeof term == "undefined" ? -1 : term;
+}
+
+// The parts of the file name without its extension, split at what is not a
+// letter or digit.
+function vxrNameParts(record, s)
+{
+    var name = vxrPageNameText(record).replace(/\.[A-Za-z0-9]{1,5}$/, "");
+    if (!s.caseSensitive)
+        name = name.toLowerCase();
+    return { whole: name, parts: name.split(/[^A-Za-z0-9\u0080-\uFFFF]+/) };
+}
+
+// Whether the searched words stand in the words in the order of the query
+// (phrase), or all within a few words of each other (near).
+function vxrCloseness(words, q)
+{
+    var n = q.words.length;
+    var last = [];
+    var seen = 0;
+    var best = -1;
+    var i, k;
+    for (i = 0; i < words.length; i++) {
+        var t = vxrTermOf(q, words[i]);
+        if (t < 0)
+            continue;
+        if (t == 0 && i + n <= words.length) {
+            for (k = 1; k < n && vxrIsForm(q, k, words[i + k]); k++) {
+            }
+            if (k == n)
+                return 2;
+        }
+        if (last[t] === undefined)
+            seen++;
+        last[t] = i;
+        if (seen == n) {
+            var first = i;
+            for (k = 0; k < n; k++)
+                first = Math.min(first, last[k]);
+            if (best < 0 || i - first + 1 < best)
+                best = i - first + 1;
+        }
+    }
+    return best > 0 && best <= n + 2 ? 1 : 0;
+}
+
+// What a page gains by where the searched words stand in it.
+function vxrPlaceBonus(record, q, s, sum)
+{
+    var n = q.words.length;
+    var title = vxrMayHold(record[3], q, s) ? vxrMatchWords(record[3], s, 0) : [];
+    var meta = vxrMayHold(record[4], q, s) || vxrMayHold(record[5], q, s)
+        ? vxrMatchWords(record[4] + " | " + record[5], s, 0) : [];
+    var name = vxrNameParts(record, s);
+    var inTitle = []; // per searched word: 1 as typed, less for another form
+    var bonus = 0;
+    var titleHits = 0;
+    var titleWeight = 0;
+    var i, k;
+    for (k = 0; k < title.length; k++) {
+        var t = vxrTermOf(q, title[k]);
+        if (t >= 0)
+            inTitle[t] = Math.max(inTitle[t] || 0, title[k] == q.words[t] ? 1 : VXR_FORM_WEIGHT);
+    }
+    for (i = 0; i < n; i++) {
+        var inMeta = false;
+        var inName = 0;
+        for (k = 0; k < meta.length && !inMeta; k++)
+            inMeta = vxrIsForm(q, i, meta[k]);
+        for (k = 0; k < name.parts.length && inName < 1; k++) {
+            if (vxrIsForm(q, i, name.parts[k]))
+                inName = name.parts[k] == q.words[i] ? 1 : VXR_FORM_WEIGHT;
+        }
+        if (inTitle[i]) {
+            titleHits++;
+            titleWeight += inTitle[i];
+            bonus += VXR_IN_TITLE * inTitle[i] * q.idf[i];
+        } else if (inMeta) {
+            bonus += VXR_IN_META * q.idf[i];
+        }
+        if (inName > 0)
+            bonus += VXR_IN_NAME * inName * q.idf[i];
+    }
+    if (titleHits == n) {
+        var others = 0;
+        for (k = 0; k < title.length; k++) {
+            if (vxrTermOf(q, title[k]) < 0 && !/^[0-9][0-9.]*$/.test(title[k]))
+                others++;
+        }
+        bonus += (others == 0 ? VXR_WHOLE_TITLE * sum : VXR_TITLE_SHARE * sum * n / (n + others)) * titleWeight / n;
+    }
+    // The file name, or a part of it, is the query: add_executable.html for
+    // "add_executable", sql-createindex.html for "create index".
+    var joined = [q.words.join(""), q.words.join("_"), q.words.join("-")];
+    var whole = false;
+    for (k = 0; k < joined.length; k++)
+        whole = whole || name.whole == joined[k];
+    for (k = 0; k < name.parts.length && n >= 2; k++)
+        whole = whole || name.parts[k] == joined[0];
+    if (whole)
+        bonus += VXR_WHOLE_NAME * sum;
+    if (n >= 2 && vxrCloseness(title, q) == 2)
+        bonus += VXR_TITLE_PHRASE * sum;
+    return bonus;
+}
+
+// What a page gains by the searched words standing together in its text.
+function vxrTextBonus(record, q, s, sum)
+{
+    if (q.words.length < 2)
+        return 0;
+    var near = vxrCloseness(vxrMatchWords(record[6], s, VXR_NEAR_WORDS), q);
+    return near == 2 ? VXR_TEXT_PHRASE * sum : near == 1 ? VXR_TEXT_NEAR * sum : 0;
+}
+
+// The pages ordered by their counts and where the words stand in their
+// titles, keywords, descriptions and names; then the best of them ordered
+// again by the words standing together in their texts.
+function vxrRerank(hits, q, s)
+{
+    var sum = 0;
+    var h;
+    for (var i = 0; i < q.words.length; i++)
+        sum += q.idf[i];
+    for (h = 0; h < hits.length; h++)
+        hits[h].score += vxrPlaceBonus(hits[h].record, q, s, sum);
+    hits.sort(vxrByScore);
+    var top = Math.min(hits.length, VXR_RERANK);
+    for (h = 0; h < top; h++)
+        hits[h].score += vxrTextBonus(hits[h].record, q, s, sum);
+    return hits.slice(0, top).sort(vxrByScore).concat(hits.slice(top));
+}
+
 // The search itself: the parsed query and its pages, best first.
 function vxrSearch(query, s)
 {
     var q = vxrParseQuery(query, s);
     var hits = [];
-    if (q.words.length > 0)
-        hits = s.field >= 1 && s.field <= 4 ? vxrSearchField(q, s) : vxrSearchIndex(q, s);
-    hits.sort(vxrByScore);
+    if (q.words.length > 0 && s.field >= 1 && s.field <= 4) {
+        hits = vxrSearchField(q, s);
+        hits.sort(vxrByScore);
+    } else if (q.words.length > 0) {
+        hits = vxrRerank(vxrSearchIndex(q, s), q, s);
+    }
     return { query: q, hits: hits };
 }
 
@@ -576,8 +1005,11 @@ function vxrHighlight(text, q, s, font)
     var spans = vxrWordSpans(text, s.noSpace);
     var wanted = {};
     var i, k;
-    for (i = 0; i < q.words.length; i++)
+    for (i = 0; i < q.words.length; i++) {
         wanted["w" + q.words[i]] = true;
+        for (var f = 0; f < q.forms[i].list.length; f++)
+            wanted["w" + q.forms[i].list[f]] = true;
+    }
     for (i = 0; i < spans.length; i++) {
         var word = text.substring(spans[i][0], spans[i][1]);
         if (wanted["w" + (s.caseSensitive ? word : word.toLowerCase())]) {
@@ -622,8 +1054,11 @@ function vxrExcerpt(record, q, s)
     var first = -1;
     var wanted = {};
     var i;
-    for (i = 0; i < q.words.length; i++)
+    for (i = 0; i < q.words.length; i++) {
         wanted["w" + q.words[i]] = true;
+        for (var f = 0; f < q.forms[i].list.length; f++)
+            wanted["w" + q.forms[i].list[f]] = true;
+    }
     var spans = vxrWordSpans(text, s.noSpace);
     for (i = 0; i < spans.length && first < 0; i++) {
         var word = text.substring(spans[i][0], spans[i][1]);
@@ -959,7 +1394,7 @@ function VxrDbFinish()
 // loads only the rows it needs.
 function VxrQueryKeys(query)
 {
-    return vxrParseQuery(String(query), vxrSettings()).keys.join("\n");
+    return vxrParseQuery(String(query), vxrSettings()).lookups.join("\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -982,12 +1417,13 @@ function vxrIsSplit()
     return typeof VxrSplit != "undefined" && VxrSplit !== null;
 }
 
-// The word file of a key: a hash of its UTF-8 bytes, the sum the build makes.
+// The word file of a key: a hash of the UTF-8 bytes of its stem, the sum the
+// build makes, so that every form of a word stands in one file.
 function vxrShardOf(key)
 {
     var bytes;
     try {
-        bytes = unescape(encodeURIComponent(key));
+        bytes = unescape(encodeURIComponent(vxrStem(key)));
     } catch (e) {
         return -1; // half a surrogate pair: no word of the index
     }
@@ -1120,8 +1556,9 @@ function vxrSplitLoad(names, done)
 // Loads what a search of the query needs for the given result page: the
 // files of its words (or, for a search of one field, every record without its
 // text), then the records of the pages shown. Ranking needs only the lengths
-// the word files carry, unless the case or the phrase must be checked in the
-// texts: then the records of every page found are loaded.
+// the word files carry and the records of the best pages, whose titles and
+// texts order them again, unless the case or the phrase must be checked in
+// the texts: then the records of every page found are loaded.
 function vxrSplitPrepare(query, page, s, done)
 {
     var q = vxrParseQuery(query, s);
@@ -1135,8 +1572,8 @@ function vxrSplitPrepare(query, page, s, done)
                 names[names.length] = "t" + i;
         }
     } else {
-        for (i = 0; i < q.keys.length; i++) {
-            var shard = vxrShardOf(q.keys[i]);
+        for (i = 0; i < q.lookups.length; i++) {
+            var shard = vxrShardOf(q.lookups[i]);
             if (shard >= 0 && !vxrSplitShards["s" + shard] && !seen["w" + shard]) {
                 seen["w" + shard] = true;
                 names[names.length] = "w" + shard;
@@ -1158,7 +1595,12 @@ function vxrSplitPrepare(query, page, s, done)
             to = Math.min(hits.length, from + s.perPage);
         }
         var chunks = [];
-        for (var h = from; h < to; h++) {
+        var best = field ? 0 : Math.min(hits.length, VXR_RERANK);
+        for (var h = 0; h < to; h++) {
+            if (h >= best && h < from)
+                h = from;
+            if (h >= to)
+                break;
             var chunk = vxrChunkOf(hits[h].record[0]);
             if (!vxrSplitChunks["p" + chunk] && !seen["p" + chunk]) {
                 seen["p" + chunk] = true;

@@ -3,6 +3,19 @@ define('VXR_SEPARATORS', " \t\n\x0B\f\r!()+={}[]|:;\"'<,>?/");
 define('VXR_LEAD_STRIP', "~`@^* -_\\.");
 define('VXR_TRAIL_STRIP', "~`@#$%^&* -_\\.");
 define('VXR_MAX_WORDS', 32); //a query of more words searches the first ones
+define('VXR_FORM_WEIGHT', 0.6); //a hit of another form of a word, against the word itself
+define('VXR_RERANK', 20); //the best pages that are ordered again by their words standing together
+define('VXR_NEAR_WORDS', 1000); //the words of a page's text looked through for that
+//How much a searched word counts, times its rarity, where it stands, and the query as a whole.
+define('VXR_IN_TITLE', 1.5);
+define('VXR_IN_META', 0.5);
+define('VXR_IN_NAME', 0.7);
+define('VXR_WHOLE_TITLE', 3);
+define('VXR_TITLE_SHARE', 1);
+define('VXR_WHOLE_NAME', 2);
+define('VXR_TITLE_PHRASE', 0.5);
+define('VXR_TEXT_PHRASE', 1);
+define('VXR_TEXT_NEAR', 0.4);
 
 function vxr_setting($name, $default)
 {
@@ -50,10 +63,12 @@ function vxr_settings()
     $s['linkParameters'] = (string)vxr_setting('AddLinksParameters', '');
     $excluded = vxr_setting('ExcludedSearchWords', array());
     $s['excludedList'] = ',' . implode(',', is_array($excluded) ? $excluded : array()) . ',';
+    $s['excludedSet'] = array_flip(explode(',', $s['excludedList']));
     $s['rootUrl'] = (string)vxr_setting('RootReplaceURL', '');
     $s['website'] = (string)vxr_setting('VXRWebsite', '');
     $s['webSearch'] = (string)vxr_setting('InternetSearchURL', '');
     $s['noSpace'] = (int)vxr_setting('bNoSpace', 0) == 1;
+    $s['wordForms'] = (int)vxr_setting('SearchWordForms', 1) == 1;
     return $s;
 }
 
@@ -109,9 +124,21 @@ function vxr_pair_length($text, $i, $n, $noSpace)
     return 0;
 }
 
+//The text with its no-break spaces as spaces, which part words: in UTF-8 its two bytes as two
+//spaces when the length must stay, else as one; in a single-byte character set its byte.
+function vxr_spaced($text, $noSpace, $keepLength)
+{
+    if ($noSpace || strpos($text, "\xA0") === false)
+        return $text;
+    if (preg_match('//u', $text))
+        return str_replace("\xC2\xA0", $keepLength ? '  ' : ' ', $text);
+    return str_replace("\xA0", ' ', $text);
+}
+
 //The words of a text as array(start, end) byte positions.
 function vxr_word_spans($text, $noSpace)
 {
+    $text = vxr_spaced($text, $noSpace, true);
     $spans = array();
     $n = strlen($text);
     $start = -1;
@@ -157,12 +184,155 @@ function vxr_is_single_pair_char($word, $noSpace)
     return $n > 0 && vxr_pair_length($word, 0, $n, $noSpace) == $n;
 }
 
-//The words of a query: what is searched, what is ignored, and the phrase.
+//The references the indexer reads as the characters they stand for before it splits words: the
+//markup characters, ASCII characters written by number, and as a space the no-break space and the
+//named dashes, quotation marks and signs that stand between words.
+function vxr_decode_entities($text)
+{
+    if (strpos($text, '&') === false)
+        return $text;
+    return preg_replace_callback('/&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z]{2,6});/', function ($m) {
+        $named = array('amp' => '&', 'lt' => '<', 'gt' => '>', 'quot' => '"', 'apos' => "'");
+        $spaces = ',nbsp,ndash,mdash,hellip,laquo,raquo,lsaquo,rsaquo,lsquo,rsquo,sbquo,ldquo,rdquo,bdquo,'
+            . 'middot,bull,copy,reg,trade,';
+        $lower = strtolower($m[1]);
+        if (isset($named[$lower]))
+            return $named[$lower];
+        if (strpos($spaces, ',' . $lower . ',') !== false)
+            return ' ';
+        if ($m[1][0] != '#')
+            return $m[0];
+        $code = $lower[1] == 'x' ? hexdec(substr($m[1], 2)) : (int)substr($m[1], 1);
+        if ($code == 160)
+            return ' ';
+        return $code >= 32 && $code < 127 ? chr($code) : $m[0];
+    }, $text);
+}
+
+function vxr_is_consonant($word, $i)
+{
+    $c = $word[$i];
+    if (strpos('aeiou', $c) !== false)
+        return false;
+    if ($c == 'y')
+        return $i == 0 || !vxr_is_consonant($word, $i - 1);
+    return true;
+}
+
+//How many vowel-consonant sequences the start of a word of this length has.
+function vxr_measure($word, $length)
+{
+    $m = 0;
+    $i = 0;
+    while ($i < $length && vxr_is_consonant($word, $i))
+        $i++;
+    while ($i < $length) {
+        while ($i < $length && !vxr_is_consonant($word, $i))
+            $i++;
+        if ($i >= $length)
+            break;
+        $m++;
+        while ($i < $length && vxr_is_consonant($word, $i))
+            $i++;
+    }
+    return $m;
+}
+
+function vxr_has_vowel($word, $length)
+{
+    for ($i = 0; $i < $length; $i++) {
+        if (!vxr_is_consonant($word, $i))
+            return true;
+    }
+    return false;
+}
+
+//consonant, vowel, consonant at the end, the last not w, x or y
+function vxr_ends_cvc($word)
+{
+    $n = strlen($word);
+    return $n >= 3 && vxr_is_consonant($word, $n - 3) && !vxr_is_consonant($word, $n - 2)
+        && vxr_is_consonant($word, $n - 1) && strpos('wxy', $word[$n - 1]) === false;
+}
+
+function vxr_ends_with($word, $end)
+{
+    return strlen($word) >= strlen($end) && substr($word, -strlen($end)) === $end;
+}
+
+//The stem of an English word of lower-case letters: its plural, -ed and -ing endings, a final y
+//and a final e taken off. Other words are their own stem.
+function vxr_stem($word)
+{
+    if (strlen($word) < 3 || !preg_match('/^[a-z]+$/', $word))
+        return $word;
+    $w = $word;
+    if (vxr_ends_with($w, 'sses') || vxr_ends_with($w, 'ies'))
+        $w = substr($w, 0, -2);
+    elseif (!vxr_ends_with($w, 'ss') && vxr_ends_with($w, 's'))
+        $w = substr($w, 0, -1);
+    $cut = 0;
+    if (vxr_ends_with($w, 'eed')) {
+        if (vxr_measure($w, strlen($w) - 3) > 0)
+            $w = substr($w, 0, -1);
+    } elseif (vxr_ends_with($w, 'ed') && vxr_has_vowel($w, strlen($w) - 2)) {
+        $cut = 2;
+    } elseif (vxr_ends_with($w, 'ing') && vxr_has_vowel($w, strlen($w) - 3)) {
+        $cut = 3;
+    }
+    if ($cut > 0) {
+        $w = substr($w, 0, -$cut);
+        $n = strlen($w);
+        $last = $n > 0 ? $w[$n - 1] : '';
+        if (vxr_ends_with($w, 'at') || vxr_ends_with($w, 'bl') || vxr_ends_with($w, 'iz'))
+            $w .= 'e';
+        elseif ($n >= 2 && $last == $w[$n - 2] && vxr_is_consonant($w, $n - 1) && strpos('lsz', $last) === false)
+            $w = substr($w, 0, -1);
+        elseif (vxr_measure($w, $n) == 1 && vxr_ends_cvc($w))
+            $w .= 'e';
+    }
+    if (vxr_ends_with($w, 'y') && vxr_has_vowel($w, strlen($w) - 1))
+        $w = substr($w, 0, -1) . 'i';
+    if (vxr_ends_with($w, 'e')) {
+        $m = vxr_measure($w, strlen($w) - 1);
+        if ($m > 1 || ($m == 1 && !vxr_ends_cvc(substr($w, 0, -1))))
+            $w = substr($w, 0, -1);
+    }
+    return strlen($w) >= 3 ? $w : $word;
+}
+
+//The forms of a word that share its stem, the word itself first: the words a search for it also finds.
+function vxr_word_forms($word)
+{
+    $forms = array($word);
+    $stem = vxr_stem($word);
+    if (strlen($stem) < 3 || !preg_match('/^[a-z]+$/', $word))
+        return $forms;
+    $last = substr($stem, -1);
+    $bare = substr($stem, 0, -1);
+    $tries = array($stem, $stem . 's', $stem . 'es', $stem . 'd', $stem . 'ed', $stem . 'ing', $stem . 'e',
+        $stem . $last . 'ed', $stem . $last . 'ing', $bare . 'y', $bare . 'ies', $bare . 'ied', $bare . 'ying');
+    $seen = array($word => true);
+    foreach ($tries as $form) {
+        if (isset($seen[$form]))
+            continue;
+        $seen[$form] = true;
+        if (vxr_stem($form) === $stem)
+            $forms[] = $form;
+    }
+    return $forms;
+}
+
+//The words of a query: what is searched, what is ignored, and the phrase; for each searched word
+//its forms, the words looked up, and which searched word each form is.
 function vxr_parse_query($query, $s)
 {
-    $all = vxr_words($query, $s['noSpace']);
-    $q = array('words' => array(), 'keys' => array(), 'ignored' => array(), 'phrase' => array());
+    $all = vxr_words(vxr_decode_entities((string)$query), $s['noSpace']);
+    $q = array('words' => array(), 'keys' => array(), 'ignored' => array(), 'phrase' => array(),
+        'forms' => array(), 'lookups' => array(), 'termOf' => array());
     $seen = array();
+    $single = $s['noSpace'] || vxr_has_east_asian($query);
+    $withForms = $s['wordForms'] && !$s['caseSensitive'] && !$single;
     foreach ($all as $i => $word) {
         $key = vxr_lower($word);
         //A lone East Asian character that ends a run is searched by the pair before it.
@@ -170,7 +340,7 @@ function vxr_parse_query($query, $s)
             && substr($all[$i - 1], -strlen($word)) === $word && strlen($all[$i - 1]) > strlen($word))
             continue;
         $q['phrase'][] = $s['caseSensitive'] ? $word : $key;
-        if (strlen($word) < 2 || strpos($s['excludedList'], ',' . $key . ',') !== false) {
+        if (vxr_is_ignored($word, $key, $s)) {
             if (!isset($seen['i' . $key])) {
                 $seen['i' . $key] = true;
                 $q['ignored'][] = $word;
@@ -183,8 +353,38 @@ function vxr_parse_query($query, $s)
         $seen['w' . $id] = true;
         $q['words'][] = $id;
         $q['keys'][] = $key;
+        $forms = $withForms ? vxr_word_forms($key) : array($key);
+        $set = array();
+        foreach ($forms as $form) {
+            if (!$s['caseSensitive'])
+                $set[$form] = true;
+            if (!isset($seen['k' . $form])) {
+                $seen['k' . $form] = true;
+                $q['lookups'][] = $form;
+            }
+        }
+        $set[$id] = true;
+        foreach ($set as $form => $yes) {
+            if (!isset($q['termOf'][$form]))
+                $q['termOf'][$form] = count($q['words']) - 1;
+        }
+        $q['forms'][] = array('list' => $forms, 'set' => $set);
     }
     return $q;
+}
+
+//Words the indexer never indexes: too short or excluded.
+function vxr_is_ignored($word, $key, $s)
+{
+    return strlen($word) < 2 || isset($s['excludedSet'][$key]);
+}
+
+//Whether the text holds a CJK, Kana or Hangul character (UTF-8).
+function vxr_has_east_asian($text)
+{
+    return preg_match('/[\x{1100}-\x{11FF}\x{2E80}-\x{2FDF}\x{3040}-\x{30FF}\x{3130}-\x{318F}\x{31C0}-\x{31FF}'
+        . '\x{3400}-\x{4DBF}\x{4E00}-\x{9FFF}\x{A960}-\x{A97F}\x{AC00}-\x{D7FF}\x{F900}-\x{FAFF}'
+        . '\x{FF66}-\x{FF9F}\x{FFA0}-\x{FFDC}]/u', $text) === 1;
 }
 
 //The pages of a word: array(FileID => weighted count), by binary search in the sorted word list.
@@ -264,8 +464,17 @@ function vxr_page_length($record)
     //The build's figure, where the record has one.
     if (count($record) > 8)
         return $record[8] / 6 + 1;
-    $text = strlen($record[6]) > 0 ? strlen($record[6]) : $record[7] * 1024 / 4;
-    return ($text + 4 * (strlen($record[3]) + strlen($record[4]) + strlen($record[5]))) / 6 + 1;
+    $text = strlen($record[6]) > 0 ? vxr_units($record[6]) : $record[7] * 1024 / 4;
+    return ($text + 4 * (vxr_units($record[3]) + vxr_units($record[4]) + vxr_units($record[5]))) / 6 + 1;
+}
+
+//Characters of a text as a browser counts them (UTF-16 units) where the text is UTF-8, else its
+//bytes: the measure of the build's figure.
+function vxr_units($text)
+{
+    if (!preg_match('//u', $text))
+        return strlen($text);
+    return strlen($text) - preg_match_all('/[\x80-\xBF]/', $text) + preg_match_all('/[\xF0-\xF4]/', $text);
 }
 
 function vxr_average_length()
@@ -291,7 +500,7 @@ function vxr_field_text($record, $field)
 function vxr_count_words($text, $s)
 {
     $counts = array();
-    foreach (vxr_words($text, $s['noSpace']) as $word) {
+    foreach (vxr_words(vxr_decode_entities($text), $s['noSpace']) as $word) {
         $w = $s['caseSensitive'] ? $word : vxr_lower($word);
         $counts[$w] = (isset($counts[$w]) ? $counts[$w] : 0) + 1;
     }
@@ -304,7 +513,7 @@ function vxr_has_phrase($texts, $phrase, $s)
     if ($n == 0)
         return false;
     foreach ($texts as $text) {
-        $words = vxr_words($text, $s['noSpace']);
+        $words = vxr_words(vxr_decode_entities($text), $s['noSpace']);
         for ($i = 0; $i + $n <= count($words); $i++) {
             $k = 0;
             while ($k < $n && ($s['caseSensitive'] ? $words[$i + $k] : vxr_lower($words[$i + $k])) === $phrase[$k])
@@ -320,8 +529,27 @@ function vxr_score($tf, $df, $total, $length, $average)
 {
     $k1 = 1.2;
     $b = 0.75;
-    $idf = log(1 + ($total - $df + 0.5) / ($df + 0.5));
-    return $idf * $tf * ($k1 + 1) / ($tf + $k1 * (1 - $b + $b * $length / $average));
+    return vxr_idf($df, $total) * $tf * ($k1 + 1) / ($tf + $k1 * (1 - $b + $b * $length / $average));
+}
+
+function vxr_idf($df, $total)
+{
+    return log(1 + ($total - $df + 0.5) / ($df + 0.5));
+}
+
+//The pages of searched word i: its own count, and the counts of its other forms at a lower weight.
+function vxr_term_postings($q, $i)
+{
+    $forms = $q['forms'][$i]['list'];
+    if (count($forms) == 1)
+        return vxr_postings($forms[0]);
+    $merged = array();
+    foreach ($forms as $f => $form) {
+        $weight = $f == 0 ? 1 : VXR_FORM_WEIGHT;
+        foreach (vxr_postings($form) as $id => $count)
+            $merged[$id] = (isset($merged[$id]) ? $merged[$id] : 0) + $count * $weight;
+    }
+    return $merged;
 }
 
 function vxr_by_score($a, $b)
@@ -340,12 +568,12 @@ function vxr_page_name_text($record)
 }
 
 //Searches the whole text through the word list.
-function vxr_search_index($q, $s)
+function vxr_search_index(&$q, $s)
 {
     $n = count($q['words']);
     $postings = array();
-    foreach ($q['keys'] as $i => $key)
-        $postings[$i] = vxr_postings($key);
+    for ($i = 0; $i < $n; $i++)
+        $postings[$i] = vxr_term_postings($q, $i);
     $needAll = $s['matching'] != 1;
     $from = 0;
     for ($i = 1; $i < $n; $i++) {
@@ -390,6 +618,9 @@ function vxr_search_index($q, $s)
             continue;
         $hits[] = array('record' => $record, 'score' => $score);
     }
+    $q['idf'] = array();
+    for ($i = 0; $i < $n; $i++)
+        $q['idf'][$i] = vxr_idf(count($postings[$i]), $total);
     return $hits;
 }
 
@@ -448,13 +679,199 @@ function vxr_search_field($q, $s)
     return $hits;
 }
 
+//Whether a searched word or one of its forms may stand in a text: whether the text holds it at all.
+function vxr_may_hold($text, $q, $s)
+{
+    if ($text === '')
+        return false;
+    if (strpos($text, '&') !== false)
+        return true;
+    $subject = $s['caseSensitive'] ? $text : vxr_lower($text);
+    foreach ($q['forms'] as $i => $forms) {
+        if (strpos($subject, $q['words'][$i]) !== false)
+            return true;
+        for ($f = 1; $f < count($forms['list']); $f++) {
+            if (strpos($subject, $forms['list'][$f]) !== false)
+                return true;
+        }
+    }
+    return false;
+}
+
+//The words of a text that a search can match, in order, lower case unless the search is
+//case-sensitive; a short text (limit 0) with its references decoded, a page's text as it
+//stands, the first limit pieces of it.
+function vxr_match_words($text, $s, $limit)
+{
+    if ($limit == 0)
+        $text = vxr_decode_entities($text);
+    $text = vxr_spaced($text, $s['noSpace'], false);
+    if ($s['noSpace'] || vxr_has_east_asian($text)) {
+        $pieces = vxr_words($text, $s['noSpace']);
+    } else {
+        $pieces = preg_split('/[ \t\n\x0B\f\r!()+={}\[\]|:;"\'<,>?\/]/', $text, $limit > 0 ? $limit + 1 : -1);
+        if ($limit > 0 && count($pieces) > $limit)
+            array_pop($pieces);
+    }
+    $words = array();
+    foreach ($pieces as $word) {
+        $word = rtrim(ltrim($word, '~`@^* -_\\.'), '~`@#$%^&* -_\\.');
+        if ($word === '')
+            continue;
+        $key = vxr_lower($word);
+        if (!vxr_is_ignored($word, $key, $s))
+            $words[] = $s['caseSensitive'] ? $word : $key;
+    }
+    return $words;
+}
+
+//Which searched word a word is (-1: none).
+function vxr_term_of($q, $word)
+{
+    return isset($q['termOf'][$word]) ? $q['termOf'][$word] : -1;
+}
+
+//The parts of the file name without its extension, split at what is not a letter or digit.
+function vxr_name_parts($record, $s)
+{
+    $name = preg_replace('/\.[A-Za-z0-9]{1,5}$/D', '', vxr_page_name_text($record));
+    if (!$s['caseSensitive'])
+        $name = vxr_lower($name);
+    return array('whole' => $name, 'parts' => preg_split('/[^A-Za-z0-9\x80-\xFF]+/', $name));
+}
+
+//Whether the searched words stand in the words in the order of the query (2), or all within a
+//few words of each other (1).
+function vxr_closeness($words, $q)
+{
+    $n = count($q['words']);
+    $count = count($words);
+    $last = array();
+    $best = -1;
+    for ($i = 0; $i < $count; $i++) {
+        $t = vxr_term_of($q, $words[$i]);
+        if ($t < 0)
+            continue;
+        if ($t == 0 && $i + $n <= $count) {
+            for ($k = 1; $k < $n && isset($q['forms'][$k]['set'][$words[$i + $k]]); $k++) {
+            }
+            if ($k == $n)
+                return 2;
+        }
+        $last[$t] = $i;
+        if (count($last) == $n) {
+            $first = min($i, min($last));
+            if ($best < 0 || $i - $first + 1 < $best)
+                $best = $i - $first + 1;
+        }
+    }
+    return $best > 0 && $best <= $n + 2 ? 1 : 0;
+}
+
+//What a page gains by where the searched words stand in it.
+function vxr_place_bonus($record, $q, $s, $sum)
+{
+    $n = count($q['words']);
+    $title = vxr_may_hold($record[3], $q, $s) ? vxr_match_words($record[3], $s, 0) : array();
+    $meta = vxr_may_hold($record[4], $q, $s) || vxr_may_hold($record[5], $q, $s)
+        ? vxr_match_words($record[4] . ' | ' . $record[5], $s, 0) : array();
+    $name = vxr_name_parts($record, $s);
+    $inTitle = array(); //per searched word: 1 as typed, less for another form
+    $bonus = 0;
+    $titleHits = 0;
+    $titleWeight = 0;
+    foreach ($title as $word) {
+        $t = vxr_term_of($q, $word);
+        if ($t >= 0)
+            $inTitle[$t] = max(isset($inTitle[$t]) ? $inTitle[$t] : 0, (string)$word === (string)$q['words'][$t] ? 1 : VXR_FORM_WEIGHT);
+    }
+    for ($i = 0; $i < $n; $i++) {
+        $set = $q['forms'][$i]['set'];
+        $inMeta = false;
+        $inName = 0;
+        foreach ($meta as $word) {
+            if (isset($set[$word])) {
+                $inMeta = true;
+                break;
+            }
+        }
+        foreach ($name['parts'] as $part) {
+            if (isset($set[$part])) {
+                $inName = (string)$part === (string)$q['words'][$i] ? 1 : VXR_FORM_WEIGHT;
+                if ($inName == 1)
+                    break;
+            }
+        }
+        if (isset($inTitle[$i])) {
+            $titleHits++;
+            $titleWeight += $inTitle[$i];
+            $bonus += VXR_IN_TITLE * $inTitle[$i] * $q['idf'][$i];
+        } elseif ($inMeta) {
+            $bonus += VXR_IN_META * $q['idf'][$i];
+        }
+        if ($inName > 0)
+            $bonus += VXR_IN_NAME * $inName * $q['idf'][$i];
+    }
+    if ($titleHits == $n) {
+        $others = 0;
+        foreach ($title as $word) {
+            if (vxr_term_of($q, $word) < 0 && !preg_match('/^[0-9][0-9.]*$/D', $word))
+                $others++;
+        }
+        $bonus += ($others == 0 ? VXR_WHOLE_TITLE * $sum : VXR_TITLE_SHARE * $sum * $n / ($n + $others)) * $titleWeight / $n;
+    }
+    //The file name, or a part of it, is the query: add_executable.html for "add_executable",
+    //sql-createindex.html for "create index".
+    $whole = false;
+    foreach (array('', '_', '-') as $glue)
+        $whole = $whole || $name['whole'] === implode($glue, $q['words']);
+    foreach ($name['parts'] as $part)
+        $whole = $whole || ($n >= 2 && $part === implode('', $q['words']));
+    if ($whole)
+        $bonus += VXR_WHOLE_NAME * $sum;
+    if ($n >= 2 && vxr_closeness($title, $q) == 2)
+        $bonus += VXR_TITLE_PHRASE * $sum;
+    return $bonus;
+}
+
+//What a page gains by the searched words standing together in its text.
+function vxr_text_bonus($record, $q, $s, $sum)
+{
+    if (count($q['words']) < 2)
+        return 0;
+    $near = vxr_closeness(vxr_match_words($record[6], $s, VXR_NEAR_WORDS), $q);
+    return $near == 2 ? VXR_TEXT_PHRASE * $sum : ($near == 1 ? VXR_TEXT_NEAR * $sum : 0);
+}
+
+//The pages ordered by their counts and where the words stand in their titles, keywords,
+//descriptions and names; then the best of them ordered again by the words standing together in
+//their texts.
+function vxr_rerank($hits, $q, $s)
+{
+    $sum = 0;
+    foreach ($q['idf'] as $idf)
+        $sum += $idf;
+    foreach ($hits as $h => $hit)
+        $hits[$h]['score'] += vxr_place_bonus($hit['record'], $q, $s, $sum);
+    usort($hits, 'vxr_by_score');
+    $top = min(count($hits), VXR_RERANK);
+    for ($h = 0; $h < $top; $h++)
+        $hits[$h]['score'] += vxr_text_bonus($hits[$h]['record'], $q, $s, $sum);
+    $best = array_slice($hits, 0, $top);
+    usort($best, 'vxr_by_score');
+    return array_merge($best, array_slice($hits, $top));
+}
+
 function vxr_search($query, $s)
 {
     $q = vxr_parse_query($query, $s);
     $hits = array();
-    if (count($q['words']) > 0)
-        $hits = $s['field'] >= 1 && $s['field'] <= 4 ? vxr_search_field($q, $s) : vxr_search_index($q, $s);
-    usort($hits, 'vxr_by_score');
+    if (count($q['words']) > 0 && $s['field'] >= 1 && $s['field'] <= 4) {
+        $hits = vxr_search_field($q, $s);
+        usort($hits, 'vxr_by_score');
+    } elseif (count($q['words']) > 0) {
+        $hits = vxr_rerank(vxr_search_index($q, $s), $q, $s);
+    }
     return array('query' => $q, 'hits' => $hits);
 }
 
@@ -497,10 +914,19 @@ function vxr_font_open($font, $tag, $class)
     return '<' . $tag . ' class="' . vxr_escape_html($class) . '"' . $attributes . '>';
 }
 
+//The searched words and their forms, as keys.
+function vxr_wanted($q)
+{
+    $wanted = array_flip($q['words']);
+    foreach ($q['forms'] as $forms)
+        $wanted += $forms['set'];
+    return $wanted;
+}
+
 function vxr_highlight($text, $q, $s, $font)
 {
     $marks = array();
-    $wanted = array_flip($q['words']);
+    $wanted = vxr_wanted($q);
     foreach (vxr_word_spans($text, $s['noSpace']) as $span) {
         $word = substr($text, $span[0], $span[1] - $span[0]);
         if (isset($wanted[$s['caseSensitive'] ? $word : vxr_lower($word)])) {
@@ -568,7 +994,7 @@ function vxr_excerpt($record, $q, $s)
     if ($n <= $max)
         return array($text, false, false);
     $first = -1;
-    $wanted = array_flip($q['words']);
+    $wanted = vxr_wanted($q);
     foreach (vxr_word_spans($text, $s['noSpace']) as $span) {
         $word = substr($text, $span[0], $span[1] - $span[0]);
         if (isset($wanted[$s['caseSensitive'] ? $word : vxr_lower($word)])) {
@@ -791,9 +1217,11 @@ function vxr_is_split()
     return isset($GLOBALS['VxrSplit']) && is_array($GLOBALS['VxrSplit']);
 }
 
-//The word file of a key: a hash of its bytes, the sum the build makes.
+//The word file of a key: a hash of the bytes of its stem, the sum the build makes, so that every
+//form of a word stands in one file.
 function vxr_shard_of($key)
 {
+    $key = vxr_stem((string)$key);
     $hash = 0;
     $n = strlen($key);
     for ($i = 0; $i < $n; $i++)
@@ -879,8 +1307,9 @@ function vxr_split_read_records($kind, $chunks, $wanted)
 
 //Reads what a search of the query needs for the result page: the entries of its words (or,
 //for a search of one field, every record without its text), then the records of the pages
-//shown. Ranking needs only the lengths the word files carry, unless the case or the phrase
-//must be checked in the texts: then the records of every page found are read.
+//shown. Ranking needs only the lengths the word files carry and the records of the best pages,
+//whose titles and texts order them again, unless the case or the phrase must be checked in the
+//texts: then the records of every page found are read.
 function vxr_split_load($query, $page, $s)
 {
     $GLOBALS['VxrSplitWords'] = array();
@@ -892,7 +1321,7 @@ function vxr_split_load($query, $page, $s)
         vxr_split_read_records('t', array_fill(0, $GLOBALS['VxrSplit']['textless'], true), null);
     } else {
         $shards = array();
-        foreach ($q['keys'] as $key)
+        foreach ($q['lookups'] as $key)
             $shards[vxr_shard_of($key)][] = $key;
         foreach ($shards as $shard => $keys) {
             $wanted = array_flip($keys);
@@ -916,7 +1345,12 @@ function vxr_split_load($query, $page, $s)
     }
     $wanted = array();
     $chunks = array();
-    for ($h = $from; $h < $to; $h++) {
+    $best = $field ? 0 : min(count($hits), VXR_RERANK);
+    for ($h = 0; $h < $to; $h++) {
+        if ($h >= $best && $h < $from)
+            $h = $from;
+        if ($h >= $to)
+            break;
         $id = (int)$hits[$h]['record'][0];
         $wanted[$id] = true;
         $chunks[vxr_chunk_of($id)] = true;

@@ -217,7 +217,16 @@ function vxr_install_progress($reader, &$shown)
 
 // Reads the word list and the page list of webdata.php into the new tables. Returns an
 // error text, or null with the numbers of pages and word rows stored.
-function vxr_install_load($db, $reader, $newWords, $newPages, &$pageCount, &$rowCount)
+// Characters of a text as a browser counts them (UTF-16 units) where the text is UTF-8, else
+// its bytes: the measure of the page lengths that the other search engines get from the build.
+function vxr_install_units($text)
+{
+    if (!preg_match('//u', $text))
+        return strlen($text);
+    return strlen($text) - preg_match_all('/[\x80-\xBF]/', $text) + preg_match_all('/[\xF0-\xF4]/', $text);
+}
+
+function vxr_install_load($db, $reader, $newWords, $newPages, &$pageCount, &$rowCount, &$lengths)
 {
     $shown = 0;
     if (!$reader->skipPast('$arrHitInfo=array('))
@@ -243,13 +252,17 @@ function vxr_install_load($db, $reader, $newWords, $newPages, &$pageCount, &$row
         . ' `Keywords`, `Description`, `Text`, `Size`) VALUES ');
     while ($reader->take('array(')) {
         $row = array($reader->number());
+        $units = array();
         for ($i = 0; $i < 6; $i++) {
             $text = $reader->text();
             $row[] = $text === null ? null : VxrRowBatch::bytes($text);
+            $units[] = $i >= 2 && $text !== null ? vxr_install_units($text) : 0;
         }
         $row[] = $reader->number();
         if (in_array(null, $row, true) || !$reader->take(')'))
             return 'webdata.php ends inside its page list';
+        //The ranking length: the text (or the size) and four times title, keywords and description.
+        $lengths += (($units[5] > 0 ? $units[5] : $row[7] * 256) + 4 * ($units[2] + $units[3] + $units[4])) / 6 + 1;
         if (!$pages->add($row))
             return 'Cannot store the pages: ' . $db->error;
         vxr_install_progress($reader, $shown);
@@ -317,16 +330,17 @@ function vxr_install()
     };
     $pageCount = 0;
     $rowCount = 0;
-    $error = vxr_install_load($db, $reader, $tables['newwords'], $tables['newpages'], $pageCount, $rowCount);
+    $lengths = 0;
+    $error = vxr_install_load($db, $reader, $tables['newwords'], $tables['newpages'], $pageCount, $rowCount, $lengths);
     if ($error !== null)
         return $failed($error);
     // The index is made once all rows are in, which is much quicker than keeping it up
     // row by row; a search then reads the rows of a word in page order.
     if (!$db->query('ALTER TABLE ' . $tables['newwords'] . ' ADD KEY `WordIndex` (`Word`, `FileID`)'))
         return $failed('Cannot index the words: ' . $db->error);
-    if (!$db->query('INSERT INTO ' . $tables['newinfo'] . ' SELECT COUNT(*), COALESCE(AVG((IF(LENGTH(`Text`) > 0,'
-        . ' LENGTH(`Text`), `Size` * 256) + 4 * (LENGTH(`Title`) + LENGTH(`Keywords`) + LENGTH(`Description`))) / 6 + 1), 1)'
-        . ' FROM ' . $tables['newpages']))
+    $average = $pageCount > 0 ? $lengths / $pageCount : 1;
+    if (!$db->query('INSERT INTO ' . $tables['newinfo'] . ' VALUES (' . (int)$pageCount . ', '
+        . sprintf('%.17g', $average) . ')'))
         return $failed('Cannot count the pages: ' . $db->error);
     // Tables that do not exist yet are made empty first, so that one RENAME swaps all.
     $rename = array();

@@ -68,7 +68,7 @@ function vxr_load_data($query, $s)
         $GLOBALS['VxrAverageLength'] = $row[1] === null ? 1 : (float)$row[1];
     }
     $q = vxr_parse_query($query, $s);
-    $keys = $q['keys'];
+    $keys = $q['lookups'];
     sort($keys, SORT_STRING);
     $ids = array();
     $statement = $db->prepare('SELECT `FileID`, `Count` FROM ' . $words . ' WHERE `Word` = ? ORDER BY `FileID`');
