@@ -58,6 +58,7 @@ build::BuildSettings buildSettings(VexoraApp &app)
     c.SearchStrategy = o.SearchStrategy;
     c.OutputItemsPerPage = o.OutputItemsPerPage;
     c.MatchCaseSensitive = o.MatchCaseSensitive;
+    c.SearchWordForms = o.SearchWordForms;
     c.LinkTarget = o.LinkTarget;
     c.OutPutNewWinProp = o.OutPutNewWinProp;
     c.OutPutNewWindowOpenMode = o.OutPutNewWindowOpenMode;

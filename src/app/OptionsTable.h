@@ -101,6 +101,7 @@ void visitOptions(Visitor &v, Options &o, const OptionsContext &context)
     v.number("MatchCaseSensitive", o.MatchCaseSensitive, 0, limits::kFlag);
     v.number("SearchStrategy", o.SearchStrategy, 0, limits::kSearchStrategy);
     v.text("ExcludedSearchWords", o.ExcludedSearchWords, defaultExcludedSearchWords());
+    v.number("SearchWordForms", o.SearchWordForms, 1, limits::kFlag);
 
     v.section("Script");
     v.number("SelCodePage", o.SelCodePage, context.defaultSelCodePage, limits::kCharsetRow,

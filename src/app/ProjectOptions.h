@@ -114,6 +114,7 @@ struct ProjectOptions
     int MatchCaseSensitive = 0;
     int SearchStrategy = 0;
     QByteArray ExcludedSearchWords;
+    int SearchWordForms = 1; // a search also finds other forms of English words
 
     // Script
     int SelCodePage = 0; // row of CharsetTable

@@ -195,6 +195,8 @@ QByteArray configurationBlock(const SearchScriptSettings &s, ScriptKind kind)
     b += p + "VXRAuthor=\"" + text(s.makerName) + "\";";
     b += p + "CurScriptType=\"" + typeName(kind) + "\";";
     b += p + "bNoSpace=" + (IsNoSpaceCharset(s.SelCodePage) ? "1" : "0") + ';';
+    if (s.SearchWordForms == 0)
+        b += p + "SearchWordForms=0;";
     return b;
 }
 

@@ -54,6 +54,7 @@ struct SearchScriptSettings
     int SearchStrategy = 0;
     int OutputItemsPerPage = 0;
     int MatchCaseSensitive = 0;
+    int SearchWordForms = 1; // the engines find other forms of English words unless told not to
     QByteArray LinkTarget;
     int OutputWindowType = 0;
     QByteArray OutPutNewWinProp;

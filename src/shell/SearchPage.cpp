@@ -39,6 +39,8 @@ SearchPage::SearchPage(VexoraApp &app, QWidget *parent)
     m_matchLabel->setBuddy(m_matchingStrategy);
     m_caseSensitive = new QCheckBox(this);
     m_caseSensitive->setObjectName(QStringLiteral("MatchCaseSensitive"));
+    m_wordForms = new QCheckBox(this);
+    m_wordForms->setObjectName(QStringLiteral("SearchWordForms"));
     m_excludedLabel = new QLabel(this);
     m_excluded = new QPlainTextEdit(this);
     m_excluded->setObjectName(QStringLiteral("ExcludedSearchWords"));
@@ -52,6 +54,7 @@ SearchPage::SearchPage(VexoraApp &app, QWidget *parent)
     form->addRow(m_searchLabel, m_searchStrategy);
     form->addRow(m_matchLabel, m_matchingStrategy);
     form->addRow(m_caseSensitive);
+    form->addRow(m_wordForms);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_default);
@@ -64,6 +67,7 @@ SearchPage::SearchPage(VexoraApp &app, QWidget *parent)
     connect(m_searchStrategy, &QComboBox::activated, this, &SearchPage::markModified);
     connect(m_matchingStrategy, &QComboBox::activated, this, &SearchPage::markModified);
     connect(m_caseSensitive, &QCheckBox::clicked, this, &SearchPage::markModified);
+    connect(m_wordForms, &QCheckBox::clicked, this, &SearchPage::markModified);
     connect(m_excluded, &QPlainTextEdit::textChanged, this, &SearchPage::markModified);
     connect(m_default, &QPushButton::clicked, this, &SearchPage::restoreDefaults);
     retranslate();
@@ -76,6 +80,7 @@ void SearchPage::load(const ProjectOptions &options)
     showChoice(m_searchStrategy, options.SearchStrategy);
     showChoice(m_matchingStrategy, options.MatchingStrategy);
     m_caseSensitive->setChecked(options.MatchCaseSensitive != 0);
+    m_wordForms->setChecked(options.SearchWordForms != 0);
     m_excluded->setPlainText(fromProject(options.ExcludedSearchWords));
 }
 
@@ -84,6 +89,7 @@ void SearchPage::apply(ProjectOptions &options)
     options.SearchStrategy = takeChoice(m_searchStrategy, m_loadedSearchStrategy);
     options.MatchingStrategy = takeChoice(m_matchingStrategy, m_loadedMatchingStrategy);
     options.MatchCaseSensitive = m_caseSensitive->isChecked() ? 1 : 0;
+    options.SearchWordForms = m_wordForms->isChecked() ? 1 : 0;
     options.ExcludedSearchWords = toProject(m_excluded->toPlainText());
 }
 
@@ -96,6 +102,7 @@ void SearchPage::retranslate()
     m_matchLabel->setText(text("Match:"));
     setItems(m_matchingStrategy, { text("All words"), text("Any words"), text("Exact phrase") });
     m_caseSensitive->setText(text("Set matching case sensitive"));
+    m_wordForms->setText(text("Also find other forms of English words (plural, -ed, -ing)"));
     m_excludedLabel->setText(message("Do not search these words (separated by commas):"));
     m_default->setText(text("&Default"));
 }

@@ -30,6 +30,7 @@ private:
     QLabel *m_matchLabel = nullptr;
     QComboBox *m_matchingStrategy = nullptr;
     QCheckBox *m_caseSensitive = nullptr;
+    QCheckBox *m_wordForms = nullptr;
     QLabel *m_excludedLabel = nullptr;
     QPlainTextEdit *m_excluded = nullptr;
     QPushButton *m_default = nullptr;

@@ -342,6 +342,12 @@ TEST(SearchScriptFile, BlockValuesFollowTheirOptions)
     EXPECT_TRUE(js.contains("CurScriptType=\"JS\";bNoSpace=1;eval(unescape(\""));
     EXPECT_TRUE(js.contains("\r\nRootReplaceURL=\"\";\r\n\r\nVXRWebsite="));
 
+    // Other forms of words are on unless the block says otherwise.
+    EXPECT_FALSE(js.contains("SearchWordForms"));
+    s.SearchWordForms = 0;
+    EXPECT_TRUE(f.generate(s).contains("bNoSpace=1;SearchWordForms=0;eval(unescape(\""));
+    s.SearchWordForms = 1;
+
     // The root replacement address is used for one site with replaced links only.
     s.UseLinksType = 1;
     s.IndexSiteNumMode = 1;

@@ -93,14 +93,18 @@ TEST(SearchPage, ShowsItsKeysAndStoresTheUsersChoicesInTheProjectCharacterSet)
     choose(search, "File name");
     choose(match, "Exact phrase");
     click(&page, "MatchCaseSensitive");
+    // Other forms of words are on for a new project; unticked they stay off.
+    EXPECT_TRUE(child<QCheckBox>(&page, "SearchWordForms")->isChecked());
+    click(&page, "SearchWordForms");
     excluded->setPlainText(QStringLiteral("und,für,\\\""));
-    EXPECT_EQ(modified.count(), 4);
+    EXPECT_EQ(modified.count(), 5);
 
     page.apply(options);
     const ProjectOptions loaded = throughFile(f, options);
     EXPECT_EQ(loaded.SearchStrategy, 4);
     EXPECT_EQ(loaded.MatchingStrategy, 2);
     EXPECT_EQ(loaded.MatchCaseSensitive, 1);
+    EXPECT_EQ(loaded.SearchWordForms, 0);
     EXPECT_EQ(loaded.ExcludedSearchWords, QByteArray("und,f\xfcr,\\\""));
 
     // A value no entry stands for (a hand-edited file) survives the page.
@@ -119,6 +123,7 @@ TEST(SearchPage, DefaultRestoresTheButtonsWordListAndCountsAsAChange)
     options.SearchStrategy = 2;
     options.MatchingStrategy = 1;
     options.MatchCaseSensitive = 1;
+    options.SearchWordForms = 0;
     options.ExcludedSearchWords = "mine";
     SearchPage page(*f.app);
     page.show(options);
@@ -130,6 +135,7 @@ TEST(SearchPage, DefaultRestoresTheButtonsWordListAndCountsAsAChange)
     EXPECT_EQ(options.SearchStrategy, 0);
     EXPECT_EQ(options.MatchingStrategy, 0);
     EXPECT_EQ(options.MatchCaseSensitive, 0);
+    EXPECT_EQ(options.SearchWordForms, 1);
     // The new-project list ends in ",&amp"; the button's list does not.
     EXPECT_EQ(options.ExcludedSearchWords, defaultButtonExcludedSearchWords());
     EXPECT_EQ(options.ExcludedSearchWords.size(), 665);
