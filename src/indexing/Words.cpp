@@ -67,7 +67,10 @@ char referencedChar(QByteArrayView text, qsizetype pos, qsizetype &length)
     const uint code = digits.toUInt(&ok, hex ? 16 : 10);
     if (!ok || digits.front() == '+' || digits.front() == '-')
         return 0;
-    if (code == 160)
+    // The code points of the named references read as a space.
+    static constexpr uint kSpaces[] = { 160, 169, 171, 174, 183, 187, 8211, 8212, 8216, 8217, 8218,
+        8220, 8221, 8222, 8226, 8230, 8249, 8250, 8482 };
+    if (std::find(std::begin(kSpaces), std::end(kSpaces), code) != std::end(kSpaces))
         return ' ';
     return code >= 32 && code < 127 ? char(code) : 0;
 }

@@ -227,7 +227,8 @@ TEST(CountPageWords, ReadsCharacterReferencesAsTheCharactersTheyStandFor)
     const std::vector<IndexedWord> expected = { { "&amp", 1 }, { "1&2", 1 }, { "caf&eacute", 1 },
         { "q&a", 4 }, { "r&d", 2 }, { "select", 1 } };
     EXPECT_EQ(countWords(counter, "", "Q&amp;A",
-                  "a&lt;b R&amp;D &quot;select&quot; R&#38;D 1&AMP;2 caf&eacute; &#x3c;&#60;&amp"),
+                  "a&lt;b R&amp;D &quot;select&quot; R&#38;D 1&AMP;2 caf&eacute; &#x3c;&#60;&amp"
+                  "&mdash;&#8212;&#x2014;"),
         expected);
 
     // The stored fields keep their references: only the words are read decoded.

@@ -17,7 +17,8 @@ var VXR_LEAD_STRIP = "~`@^* -_\\.";
 var VXR_TRAIL_STRIP = "~`@#$%^&* -_\\.";
 var VXR_MAX_WORDS = 32; // a query of more words searches the first ones
 var VXR_FORM_WEIGHT = 0.6; // a hit of another form of a word, against the word itself
-var VXR_RERANK = 20; // the best pages by their counts that are ordered again by where the words stand
+var VXR_PLACES = 30; // the best pages by their counts that are ordered again by where the words stand
+var VXR_RERANK = 20; // the best of them that are ordered again by the words standing together
 var VXR_NEAR_WORDS = 1000; // the words of a page's text looked through for the words standing together
 
 function vxrSetting(value, fallback)
@@ -170,6 +171,7 @@ function vxrHasEastAsian(text)
 // it splits words: the markup characters, ASCII characters written by
 // number, and as a space the no-break space and the named dashes, quotation
 // marks and signs that stand between words.
+var VXR_SPACE_CODES = ",160,169,171,174,183,187,8211,8212,8216,8217,8218,8220,8221,8222,8226,8230,8249,8250,8482,";
 var VXR_SPACE_ENTITIES = ",nbsp,ndash,mdash,hellip,laquo,raquo,lsaquo,rsaquo,lsquo,rsquo,sbquo,ldquo,rdquo,bdquo,"
     + "middot,bull,copy,reg,trade,";
 
@@ -194,7 +196,7 @@ function vxrDecodeEntities(text)
         if (name.charAt(0) != "#")
             return all;
         var code = lower.charAt(1) == "x" ? parseInt(name.substring(2), 16) : parseInt(name.substring(1), 10);
-        if (code == 160)
+        if (VXR_SPACE_CODES.indexOf("," + code + ",") >= 0)
             return " ";
         return code >= 32 && code < 127 ? String.fromCharCode(code) : all;
     });
@@ -918,22 +920,34 @@ function vxrTextBonus(record, q, s, sum)
     return near == 2 ? VXR_TEXT_PHRASE * sum : near == 1 ? VXR_TEXT_NEAR * sum : 0;
 }
 
-// The pages ordered by their counts and where the words stand in their
-// titles, keywords, descriptions and names; then the best of them ordered
-// again by the words standing together in their texts.
+// The pages ordered by their counts; the best of them ordered again by
+// where the words stand in their titles, keywords, descriptions and names;
+// and the best of those by the words standing together in their texts.
 function vxrRerank(hits, q, s)
 {
     var sum = 0;
     var h;
     for (var i = 0; i < q.words.length; i++)
         sum += q.idf[i];
-    for (h = 0; h < hits.length; h++)
-        hits[h].score += vxrPlaceBonus(hits[h].record, q, s, sum);
     hits.sort(vxrByScore);
+    var places = Math.min(hits.length, VXR_PLACES);
+    for (h = 0; h < places; h++)
+        hits[h].score += vxrPlaceBonus(hits[h].record, q, s, sum);
+    hits = hits.slice(0, places).sort(vxrByScore).concat(hits.slice(places));
     var top = Math.min(hits.length, VXR_RERANK);
     for (h = 0; h < top; h++)
         hits[h].score += vxrTextBonus(hits[h].record, q, s, sum);
     return hits.slice(0, top).sort(vxrByScore).concat(hits.slice(top));
+}
+
+// The pages of a search in the order of their counts alone, which decides
+// the pages ordered again.
+function vxrByCounts(query, s)
+{
+    var q = vxrParseQuery(query, s);
+    var hits = q.words.length > 0 ? vxrSearchIndex(q, s) : [];
+    hits.sort(vxrByScore);
+    return hits;
 }
 
 // The search itself: the parsed query and its pages, best first.
@@ -1585,7 +1599,7 @@ function vxrSplitPrepare(query, page, s, done)
             done(false);
             return;
         }
-        var hits = vxrSearch(query, s).hits;
+        var hits = field ? vxrSearch(query, s).hits : vxrByCounts(query, s);
         var from = 0;
         var to = hits.length;
         if (field || !(s.caseSensitive || s.matching == 2)) {
@@ -1595,12 +1609,12 @@ function vxrSplitPrepare(query, page, s, done)
             to = Math.min(hits.length, from + s.perPage);
         }
         var chunks = [];
-        var best = field ? 0 : Math.min(hits.length, VXR_RERANK);
-        for (var h = 0; h < to; h++) {
+        // The pages shown, and the best pages by their counts, which are
+        // ordered again by their titles and texts.
+        var best = field ? 0 : Math.min(hits.length, VXR_PLACES);
+        for (var h = 0; h < Math.max(best, to); h++) {
             if (h >= best && h < from)
                 h = from;
-            if (h >= to)
-                break;
             var chunk = vxrChunkOf(hits[h].record[0]);
             if (!vxrSplitChunks["p" + chunk] && !seen["p" + chunk]) {
                 seen["p" + chunk] = true;

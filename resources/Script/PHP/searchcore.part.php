@@ -4,7 +4,8 @@ define('VXR_LEAD_STRIP', "~`@^* -_\\.");
 define('VXR_TRAIL_STRIP', "~`@#$%^&* -_\\.");
 define('VXR_MAX_WORDS', 32); //a query of more words searches the first ones
 define('VXR_FORM_WEIGHT', 0.6); //a hit of another form of a word, against the word itself
-define('VXR_RERANK', 20); //the best pages that are ordered again by their words standing together
+define('VXR_PLACES', 30); //the best pages by their counts that are ordered again by where the words stand
+define('VXR_RERANK', 20); //the best of them that are ordered again by their words standing together
 define('VXR_NEAR_WORDS', 1000); //the words of a page's text looked through for that
 //How much a searched word counts, times its rarity, where it stands, and the query as a whole.
 define('VXR_IN_TITLE', 1.5);
@@ -203,7 +204,8 @@ function vxr_decode_entities($text)
         if ($m[1][0] != '#')
             return $m[0];
         $code = $lower[1] == 'x' ? hexdec(substr($m[1], 2)) : (int)substr($m[1], 1);
-        if ($code == 160)
+        if (strpos(',160,169,171,174,183,187,8211,8212,8216,8217,8218,8220,8221,8222,8226,8230,8249,8250,8482,',
+            ',' . $code . ',') !== false)
             return ' ';
         return $code >= 32 && $code < 127 ? chr($code) : $m[0];
     }, $text);
@@ -843,23 +845,36 @@ function vxr_text_bonus($record, $q, $s, $sum)
     return $near == 2 ? VXR_TEXT_PHRASE * $sum : ($near == 1 ? VXR_TEXT_NEAR * $sum : 0);
 }
 
-//The pages ordered by their counts and where the words stand in their titles, keywords,
-//descriptions and names; then the best of them ordered again by the words standing together in
-//their texts.
+//The pages ordered by their counts; the best of them ordered again by where the words stand in
+//their titles, keywords, descriptions and names; and the best of those by the words standing
+//together in their texts.
 function vxr_rerank($hits, $q, $s)
 {
     $sum = 0;
     foreach ($q['idf'] as $idf)
         $sum += $idf;
-    foreach ($hits as $h => $hit)
-        $hits[$h]['score'] += vxr_place_bonus($hit['record'], $q, $s, $sum);
     usort($hits, 'vxr_by_score');
+    $places = min(count($hits), VXR_PLACES);
+    for ($h = 0; $h < $places; $h++)
+        $hits[$h]['score'] += vxr_place_bonus($hits[$h]['record'], $q, $s, $sum);
+    $best = array_slice($hits, 0, $places);
+    usort($best, 'vxr_by_score');
+    $hits = array_merge($best, array_slice($hits, $places));
     $top = min(count($hits), VXR_RERANK);
     for ($h = 0; $h < $top; $h++)
         $hits[$h]['score'] += vxr_text_bonus($hits[$h]['record'], $q, $s, $sum);
     $best = array_slice($hits, 0, $top);
     usort($best, 'vxr_by_score');
     return array_merge($best, array_slice($hits, $top));
+}
+
+//The pages of a search in the order of their counts alone, which decides the pages ordered again.
+function vxr_by_counts($query, $s)
+{
+    $q = vxr_parse_query($query, $s);
+    $hits = count($q['words']) > 0 ? vxr_search_index($q, $s) : array();
+    usort($hits, 'vxr_by_score');
+    return $hits;
 }
 
 function vxr_search($query, $s)
@@ -1333,8 +1348,12 @@ function vxr_split_load($query, $page, $s)
             }
         }
     }
-    $found = vxr_search($query, $s);
-    $hits = $found['hits'];
+    if ($field) {
+        $found = vxr_search($query, $s);
+        $hits = $found['hits'];
+    } else {
+        $hits = vxr_by_counts($query, $s);
+    }
     $from = 0;
     $to = count($hits);
     if ($field || !($s['caseSensitive'] || $s['matching'] == 2)) {
@@ -1345,12 +1364,12 @@ function vxr_split_load($query, $page, $s)
     }
     $wanted = array();
     $chunks = array();
-    $best = $field ? 0 : min(count($hits), VXR_RERANK);
-    for ($h = 0; $h < $to; $h++) {
+    //The pages shown, and the best pages by their counts, which are ordered again by their
+    //titles and texts.
+    $best = $field ? 0 : min(count($hits), VXR_PLACES);
+    for ($h = 0; $h < max($best, $to); $h++) {
         if ($h >= $best && $h < $from)
             $h = $from;
-        if ($h >= $to)
-            break;
         $id = (int)$hits[$h]['record'][0];
         $wanted[$id] = true;
         $chunks[vxr_chunk_of($id)] = true;
