@@ -110,20 +110,32 @@ function vxrIsPairChar(code, noSpace)
     return noSpace ? code >= 0x80 : vxrIsEastAsian(code);
 }
 
+// Whether each ASCII character part words; the no-break space does too.
+var VXR_IS_SEPARATOR = [];
+
+function vxrIsSeparator(code)
+{
+    if (VXR_IS_SEPARATOR.length == 0) {
+        for (var k = 0; k < 128; k++)
+            VXR_IS_SEPARATOR[k] = VXR_SEPARATORS.indexOf(String.fromCharCode(k)) >= 0;
+    }
+    return code < 128 ? VXR_IS_SEPARATOR[code] : code == 0xA0;
+}
+
 // The words of a text as [start, end] positions, with the separators and
 // the strip sets of the indexer; East Asian runs give every neighbouring
-// pair and their last character alone.
-function vxrWordSpans(text, noSpace)
+// pair and their last character alone. With stop, the spans up to the first
+// one for which stop(start, end) is true.
+function vxrWordSpans(text, noSpace, stop)
 {
     var spans = [];
     var n = text.length;
     var start = -1;
-    var i, code, c, s, e;
+    var i, code, s, e;
     for (i = 0; i <= n; i++) {
-        code = i < n ? text.charCodeAt(i) : -1;
-        c = i < n ? text.charAt(i) : " ";
-        var pair = code >= 0 && vxrIsPairChar(code, noSpace);
-        if (pair || VXR_SEPARATORS.indexOf(c) >= 0) {
+        code = i < n ? text.charCodeAt(i) : 32;
+        var pair = code >= 0x80 && vxrIsPairChar(code, noSpace);
+        if (pair || vxrIsSeparator(code)) {
             if (start >= 0) {
                 s = start;
                 e = i;
@@ -131,13 +143,18 @@ function vxrWordSpans(text, noSpace)
                     s++;
                 while (e > s && VXR_TRAIL_STRIP.indexOf(text.charAt(e - 1)) >= 0)
                     e--;
-                if (e > s)
+                if (e > s) {
                     spans[spans.length] = [s, e];
+                    if (stop && stop(s, e))
+                        return spans;
+                }
                 start = -1;
             }
             if (pair) {
                 e = i + 1 < n && vxrIsPairChar(text.charCodeAt(i + 1), noSpace) ? i + 2 : i + 1;
                 spans[spans.length] = [i, e];
+                if (stop && stop(i, e))
+                    return spans;
             }
         } else if (start < 0) {
             start = i;
@@ -1073,12 +1090,12 @@ function vxrExcerpt(record, q, s)
         for (var f = 0; f < q.forms[i].list.length; f++)
             wanted["w" + q.forms[i].list[f]] = true;
     }
-    var spans = vxrWordSpans(text, s.noSpace);
-    for (i = 0; i < spans.length && first < 0; i++) {
-        var word = text.substring(spans[i][0], spans[i][1]);
+    vxrWordSpans(text, s.noSpace, function (from, to) {
+        var word = text.substring(from, to);
         if (wanted["w" + (s.caseSensitive ? word : word.toLowerCase())])
-            first = spans[i][0];
-    }
+            first = from;
+        return first >= 0;
+    });
     var start = first < 0 ? 0 : Math.max(0, first - Math.floor(max / 3));
     if (start + max > text.length)
         start = Math.max(0, text.length - max);
