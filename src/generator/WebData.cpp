@@ -1,8 +1,7 @@
 #include "generator/WebData.h"
 
-#include "generator/WordStem.h"
-
 #include "generator/ScriptLiteral.h"
+#include "generator/WordStem.h"
 #include "platform/CharsetTable.h"
 #include "platform/CodePage.h"
 #include "platform/Translator.h"

@@ -56,7 +56,8 @@ bool endsCvc(QByteArrayView w)
 
 QByteArray englishStem(QByteArrayView word)
 {
-    if (word.size() < 3 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    const auto isLetter = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (word.size() < 3 || !std::all_of(word.begin(), word.end(), isLetter))
         return word.toByteArray();
     QByteArray w = word.toByteArray();
     if (w.endsWith("sses") || w.endsWith("ies"))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace vexora {
 
@@ -54,7 +55,8 @@ char referencedChar(QByteArrayView text, qsizetype pos, qsizetype &length)
         {"copy", ' '}, {"reg", ' '}, {"trade", ' '}};
     if (!name.startsWith('#')) {
         for (const auto &[entity, c] : kNamed) {
-            if (name.compare(QByteArrayView(entity.data(), qsizetype(entity.size())), Qt::CaseInsensitive) == 0)
+            const QByteArrayView known(entity.data(), qsizetype(entity.size()));
+            if (name.compare(known, Qt::CaseInsensitive) == 0)
                 return c;
         }
         return 0;

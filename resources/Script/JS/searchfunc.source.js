@@ -911,7 +911,8 @@ function vxrPlaceBonus(record, q, s, sum)
             if (vxrTermOf(q, title[k]) < 0 && !/^[0-9][0-9.]*$/.test(title[k]))
                 others++;
         }
-        bonus += (others == 0 ? VXR_WHOLE_TITLE * sum : VXR_TITLE_SHARE * sum * n / (n + others)) * titleWeight / n;
+        var titleBonus = others == 0 ? VXR_WHOLE_TITLE * sum : VXR_TITLE_SHARE * sum * n / (n + others);
+        bonus += titleBonus * titleWeight / n;
     }
     // The file name, or a part of it, is the query: add_executable.html for
     // "add_executable", sql-createindex.html for "create index".

@@ -784,8 +784,10 @@ function vxr_place_bonus($record, $q, $s, $sum)
     $titleWeight = 0;
     foreach ($title as $word) {
         $t = vxr_term_of($q, $word);
-        if ($t >= 0)
-            $inTitle[$t] = max(isset($inTitle[$t]) ? $inTitle[$t] : 0, (string)$word === (string)$q['words'][$t] ? 1 : VXR_FORM_WEIGHT);
+        if ($t >= 0) {
+            $weight = (string)$word === (string)$q['words'][$t] ? 1 : VXR_FORM_WEIGHT;
+            $inTitle[$t] = max(isset($inTitle[$t]) ? $inTitle[$t] : 0, $weight);
+        }
     }
     for ($i = 0; $i < $n; $i++) {
         $set = $q['forms'][$i]['set'];
@@ -820,7 +822,8 @@ function vxr_place_bonus($record, $q, $s, $sum)
             if (vxr_term_of($q, $word) < 0 && !preg_match('/^[0-9][0-9.]*$/D', $word))
                 $others++;
         }
-        $bonus += ($others == 0 ? VXR_WHOLE_TITLE * $sum : VXR_TITLE_SHARE * $sum * $n / ($n + $others)) * $titleWeight / $n;
+        $titleBonus = $others == 0 ? VXR_WHOLE_TITLE * $sum : VXR_TITLE_SHARE * $sum * $n / ($n + $others);
+        $bonus += $titleBonus * $titleWeight / $n;
     }
     //The file name, or a part of it, is the query: add_executable.html for "add_executable",
     //sql-createindex.html for "create index".

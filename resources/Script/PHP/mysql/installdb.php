@@ -262,7 +262,8 @@ function vxr_install_load($db, $reader, $newWords, $newPages, &$pageCount, &$row
         if (in_array(null, $row, true) || !$reader->take(')'))
             return 'webdata.php ends inside its page list';
         //The ranking length: the text (or the size) and four times title, keywords and description.
-        $lengths += (($units[5] > 0 ? $units[5] : $row[7] * 256) + 4 * ($units[2] + $units[3] + $units[4])) / 6 + 1;
+        $text = $units[5] > 0 ? $units[5] : $row[7] * 256;
+        $lengths += ($text + 4 * ($units[2] + $units[3] + $units[4])) / 6 + 1;
         if (!$pages->add($row))
             return 'Cannot store the pages: ' . $db->error;
         vxr_install_progress($reader, $shown);
@@ -331,7 +332,8 @@ function vxr_install()
     $pageCount = 0;
     $rowCount = 0;
     $lengths = 0;
-    $error = vxr_install_load($db, $reader, $tables['newwords'], $tables['newpages'], $pageCount, $rowCount, $lengths);
+    $error = vxr_install_load($db, $reader, $tables['newwords'], $tables['newpages'], $pageCount, $rowCount,
+        $lengths);
     if ($error !== null)
         return $failed($error);
     // The index is made once all rows are in, which is much quicker than keeping it up
