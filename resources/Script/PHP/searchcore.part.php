@@ -136,8 +136,9 @@ function vxr_spaced($text, $noSpace, $keepLength)
     return str_replace("\xA0", ' ', $text);
 }
 
-//The words of a text as array(start, end) byte positions.
-function vxr_word_spans($text, $noSpace)
+//The words of a text as array(start, end) byte positions; with $stop, those up to the first for
+//which $stop(start, end) is true.
+function vxr_word_spans($text, $noSpace, $stop = null)
 {
     $text = vxr_spaced($text, $noSpace, true);
     $spans = array();
@@ -145,7 +146,7 @@ function vxr_word_spans($text, $noSpace)
     $start = -1;
     $i = 0;
     while ($i <= $n) {
-        $pair = $i < $n ? vxr_pair_length($text, $i, $n, $noSpace) : 0;
+        $pair = $i < $n && ord($text[$i]) >= 0x80 ? vxr_pair_length($text, $i, $n, $noSpace) : 0;
         $separator = $i == $n || $pair > 0 || strpos(VXR_SEPARATORS, $text[$i]) !== false;
         if ($separator && $start >= 0) {
             $s = $start;
@@ -154,13 +155,18 @@ function vxr_word_spans($text, $noSpace)
                 $s++;
             while ($e > $s && strpos(VXR_TRAIL_STRIP, $text[$e - 1]) !== false)
                 $e--;
-            if ($e > $s)
+            if ($e > $s) {
                 $spans[] = array($s, $e);
+                if ($stop !== null && $stop($s, $e))
+                    return $spans;
+            }
             $start = -1;
         }
         if ($pair > 0) {
             $next = $i + $pair < $n ? vxr_pair_length($text, $i + $pair, $n, $noSpace) : 0;
             $spans[] = array($i, $i + $pair + $next);
+            if ($stop !== null && $stop($i, $i + $pair + $next))
+                return $spans;
             $i += $pair;
             continue;
         }
@@ -1013,13 +1019,13 @@ function vxr_excerpt($record, $q, $s)
         return array($text, false, false);
     $first = -1;
     $wanted = vxr_wanted($q);
-    foreach (vxr_word_spans($text, $s['noSpace']) as $span) {
-        $word = substr($text, $span[0], $span[1] - $span[0]);
-        if (isset($wanted[$s['caseSensitive'] ? $word : vxr_lower($word)])) {
-            $first = $span[0];
-            break;
-        }
-    }
+    //Only up to the first hit.
+    vxr_word_spans($text, $s['noSpace'], function ($from, $to) use ($text, $wanted, $s, &$first) {
+        $word = substr($text, $from, $to - $from);
+        if (isset($wanted[$s['caseSensitive'] ? $word : vxr_lower($word)]))
+            $first = $from;
+        return $first >= 0;
+    });
     $start = $first < 0 ? 0 : max(0, $first - (int)floor($max / 3));
     if ($start + $max > $n)
         $start = max(0, $n - $max);
