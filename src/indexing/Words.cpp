@@ -80,7 +80,7 @@ char referencedChar(QByteArrayView text, qsizetype pos, qsizetype &length)
 // A copy of the text with the references referencedChar knows replaced by
 // their characters, so that "R&amp;D" gives the word "r&d" and "a&gt;b" the
 // words "a" and "b", as the visitor reads them.
-QByteArray decodeReferences(QByteArrayView text)
+QByteArray decodeReferences(const QByteArray &text)
 {
     QByteArray out;
     qsizetype done = 0;
@@ -91,14 +91,15 @@ QByteArray decodeReferences(QByteArrayView text)
             continue;
         if (out.isNull())
             out.reserve(text.size());
-        out.append(text.sliced(done, pos - done));
+        out.append(QByteArrayView(text).sliced(done, pos - done));
         out.append(c);
         done = pos + length;
         pos = done - 1;
     }
+    // Most texts hold none: they are shared, not copied.
     if (out.isNull())
-        return text.toByteArray();
-    out.append(text.sliced(done));
+        return text;
+    out.append(QByteArrayView(text).sliced(done));
     return out;
 }
 

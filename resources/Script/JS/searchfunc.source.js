@@ -172,13 +172,12 @@ function vxrWords(text, noSpace)
     return words;
 }
 
+// The characters vxrIsEastAsian knows, for a whole text at once.
+var VXR_EAST_ASIAN = /[\u1100-\u11FF\u2E80-\u2FDF\u3040-\u30FF\u3130-\u318F\u31C0-\u31FF\u3400-\u4DBF\u4E00-\u9FFF\uA960-\uA97F\uAC00-\uD7FF\uF900-\uFAFF\uFF66-\uFF9F\uFFA0-\uFFDC]/;
+
 function vxrHasEastAsian(text)
 {
-    for (var i = 0; i < text.length; i++) {
-        if (vxrIsEastAsian(text.charCodeAt(i)))
-            return true;
-    }
-    return false;
+    return VXR_EAST_ASIAN.test(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -764,7 +763,6 @@ var VXR_TITLE_PHRASE = 0.5;
 var VXR_TEXT_PHRASE = 1;
 var VXR_TEXT_NEAR = 0.4;
 
-var VXR_EAST_ASIAN = /[\u1100-\u11FF\u2E80-\u2FDF\u3040-\u30FF\u3130-\u318F\u31C0-\u31FF\u3400-\u4DBF\u4E00-\u9FFF\uA960-\uA97F\uAC00-\uD7FF\uF900-\uFAFF\uFF66-\uFF9F\uFFA0-\uFFDC]/;
 var VXR_SPLIT_AT = /[ \t\n\x0B\f\r!()+={}\[\]|:;"'<,>?\/\u00A0]/;
 
 // The words of a text that a search can match, in order, lower case unless
@@ -775,7 +773,7 @@ function vxrMatchWords(text, s, limit)
     if (limit == 0)
         text = vxrDecodeEntities(text);
     var pieces;
-    if (s.noSpace || VXR_EAST_ASIAN.test(text))
+    if (s.noSpace || vxrHasEastAsian(text))
         pieces = vxrWords(text, s.noSpace);
     else
         pieces = limit > 0 ? text.split(VXR_SPLIT_AT, limit) : text.split(VXR_SPLIT_AT);
