@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,18 @@ ChildResult runChild(const ChildRequest &request)
 
     ::fcntl(out.readEnd(), F_SETFL, O_NONBLOCK);
     ::fcntl(err.readEnd(), F_SETFL, O_NONBLOCK);
+    // Readable once the child has ended: the wait wakes at its end instead of
+    // at the next poll interval (a converter closes its output as it ends, a
+    // moment before it can be reaped). Kernels before 5.3 have none.
+    struct ExitFd
+    {
+        int fd;
+        ~ExitFd()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } exited { int(::syscall(SYS_pidfd_open, pid, 0)) };
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(request.timeLimitMs);
     bool outOpen = true, errOpen = true;
@@ -171,21 +184,23 @@ ChildResult runChild(const ChildRequest &request)
             ::waitpid(pid, &status, 0);
             break;
         }
-        pollfd fds[2];
+        pollfd fds[3];
         nfds_t count = 0;
         if (outOpen)
             fds[count++] = { out.readEnd(), POLLIN, 0 };
         if (errOpen)
             fds[count++] = { err.readEnd(), POLLIN, 0 };
+        if (exited.fd >= 0)
+            fds[count++] = { exited.fd, POLLIN, 0 };
         if (count == 0)
-            ::usleep(kPollMs * 1000); // both streams closed: the end is near
+            ::usleep(1000); // both streams closed: the end is near
         else if (::poll(fds, count, kPollMs) > 0) {
             for (nfds_t i = 0; i < count; ++i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 if (fds[i].fd == out.readEnd())
                     outOpen = drain(out.readEnd(), result.output, request.outputLimit, &result.outputCut) != Read::End;
-                else
+                else if (fds[i].fd == err.readEnd())
                     errOpen = drain(err.readEnd(), result.errors, kMostErrorBytes, nullptr) != Read::End;
             }
         }

@@ -39,6 +39,13 @@ TEST(ChildProcess, RunsWithoutAShellAndKeepsTheStreamsApart)
     EXPECT_EQ(r.output, "out\n\n");
     EXPECT_EQ(r.errors, "err\n");
 
+    // Streams closed long before the end: the program is still waited for,
+    // with what it wrote and how it ended.
+    r = runChild(shell("echo early; exec >&- 2>&-; sleep 0.3; exit 4"));
+    EXPECT_EQ(r.outcome, ChildResult::Outcome::Exited);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.output, "early\n");
+
     request = shell("echo \"$EXTRA\"; read line || echo no input");
     request.environment = { QStringLiteral("EXTRA=given") };
     r = runChild(request);
