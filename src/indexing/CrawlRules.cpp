@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace vexora {
 
 namespace {
@@ -26,14 +28,31 @@ bool isSeparator(char c)
 
 // Only ASCII letters: every word compared here is ASCII, and addresses keep
 // their other bytes as they are.
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Into a buffer that keeps its room for the next text.
+void asciiLowerInto(QByteArrayView text, QByteArray &out)
+{
+    out.resize(text.size());
+    std::transform(text.begin(), text.end(), out.begin(), lowerAscii);
+}
+
 QByteArray asciiLower(QByteArrayView text)
 {
-    QByteArray out = text.toByteArray();
-    for (char &c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
+    QByteArray out;
+    asciiLowerInto(text, out);
     return out;
+}
+
+// Whether text holds word, which is in lower case, in any case.
+bool containsAsciiLower(QByteArrayView text, QByteArrayView word)
+{
+    return std::search(text.begin(), text.end(), word.begin(), word.end(),
+                       [](char a, char b) { return lowerAscii(a) == b; })
+        != text.end();
 }
 
 qsizetype hostStart(QByteArrayView url)
@@ -58,6 +77,7 @@ QByteArray stripLeadingSeparators(QByteArrayView link)
 // when visit returns false.
 template <typename Visit> void forEachTagText(QByteArrayView text, Visit visit)
 {
+    // One buffer for all tags: it keeps its room from tag to tag.
     QByteArray piece;
     bool inAngle = false;
     bool inParen = false;
@@ -91,13 +111,13 @@ template <typename Visit> void forEachTagText(QByteArrayView text, Visit visit)
             piece += c;
             continue;
         }
-        const QByteArray tag = piece.trimmed();
-        piece.clear();
+        const QByteArrayView tag = QByteArrayView(piece).trimmed();
         inAngle = false;
         if (endsParen)
             inParen = false;
         if (!tag.isEmpty() && !visit(tag))
             return;
+        piece.resize(0);
     }
 }
 
@@ -167,19 +187,18 @@ QByteArray classifiedForm(const QByteArray &link)
     return form.insert(end, '/');
 }
 
-} // namespace
-
-bool GetAttributeValue(
-    QByteArrayView tag, QByteArrayView name, const CrawlRuleSettings &settings, QByteArray *value)
+// GetAttributeValue for a tag and a name already in lower case as well.
+bool attributeValue(QByteArrayView tag, QByteArrayView lowerTag, QByteArrayView lowerName,
+                    const CrawlRuleSettings &settings, QByteArray *value)
 {
     value->clear();
-    if (name.isEmpty())
+    if (lowerName.isEmpty())
         return false;
-    const qsizetype at = asciiLower(tag).indexOf(asciiLower(name));
+    const qsizetype at = lowerTag.indexOf(lowerName);
     if (at < 0)
         return false;
 
-    qsizetype pos = at + name.size();
+    qsizetype pos = at + lowerName.size();
     while (pos < tag.size() && (tag[pos] == '=' || isBlank(tag[pos])))
         ++pos;
     qsizetype end = pos;
@@ -207,31 +226,40 @@ bool GetAttributeValue(
     return true;
 }
 
+} // namespace
+
+bool GetAttributeValue(
+    QByteArrayView tag, QByteArrayView name, const CrawlRuleSettings &settings, QByteArray *value)
+{
+    return attributeValue(tag, asciiLower(tag), asciiLower(name), settings, value);
+}
+
 bool ParseLinks(QByteArrayView text, QByteArrayView attribute, const CrawlRuleSettings &settings,
     QByteArrayList *out)
 {
     const qsizetype before = out->size();
     bool forbidden = false;
-    forEachTagText(text, [&](const QByteArray &tag) {
-        const QByteArray lower = asciiLower(tag);
+    const QByteArray lowerAttribute = asciiLower(attribute);
+    QByteArray lower;
+    forEachTagText(text, [&](QByteArrayView tag) {
+        asciiLowerInto(tag, lower);
         if (settings.RespectRobotsMeta == 1 && lower.startsWith("meta") && lower.contains("robots")
             && (lower.contains("nofollow") || lower.contains("none"))) {
             forbidden = true;
             return false;
         }
         QByteArray value;
-        if (GetAttributeValue(tag, attribute, settings, &value)
-            && !asciiLower(value).contains("mailto:")) {
+        if (attributeValue(tag, lower, lowerAttribute, settings, &value) && !containsAsciiLower(value, "mailto:")) {
             out->append(value);
             return true;
         }
         // Drop-down menus that jump to another site: <option value="http://...">.
-        if (lower.startsWith("option") && GetAttributeValue(tag, "value", settings, &value)
-            && asciiLower(value).contains("http")) {
+        if (lower.startsWith("option") && attributeValue(tag, lower, "value", settings, &value)
+            && containsAsciiLower(value, "http")) {
             out->append(value);
             return true;
         }
-        if (lower.startsWith("frame") && GetAttributeValue(tag, "src", settings, &value))
+        if (lower.startsWith("frame") && attributeValue(tag, lower, "src", settings, &value))
             out->append(value);
         return true;
     });
