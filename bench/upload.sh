@@ -6,8 +6,11 @@
 # connections, each kept for the next file, and temporary names renamed when
 # complete); the peer is lftp's mirror -R, also passive (its default). The
 # servers are pyftpdlib (the test suite's tests/support/ftp_server.py) and,
-# when this runs as root, vsftpd. Prints the median wall time of each and the
-# ratio Vexora/lftp per folder and server.
+# when this runs as root, vsftpd. Prints the median wall time of each whole
+# process and the ratio Vexora/lftp per folder and server, and then the time
+# the upload took inside Vexora (from its start to the end of the last file)
+# against lftp's whole process: in the window and after a build the program
+# is already running, so that is what its user waits for.
 #
 #   bench/upload.sh            3 runs each
 #   RUNS=5 bench/upload.sh
@@ -23,7 +26,7 @@ uploader="$root/build/vexora_upload"
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 need=""
-for p in postgresql-doc-15 time lftp python3-pyftpdlib; do
+for p in postgresql-doc-15 lftp python3-pyftpdlib; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
 done
 if [ -n "$need" ]; then
@@ -80,36 +83,43 @@ fi
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Each run: a server (port, user, password, root on disk) and a folder.
+# Wall seconds, to the millisecond, since a start from now_ns.
+now_ns() { date +%s%N; }
+since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.3f\n", (b - a) / 1e9 }'; }
+
 vexora_run() { # port user password root folder
     rm -rf "$4/v"; mkdir -p "$4/v"; chmod 777 "$4/v"
-    VEXORA_UPLOAD_PASSWORD=$3 VEXORA_UPLOAD_PASSIVE=1 /usr/bin/time -f "%e" -o "$work/time.txt" \
-        "$uploader" 127.0.0.1 "$1" "$2" "$5" /v > "$work/vexora.log"
+    start=$(now_ns)
+    VEXORA_UPLOAD_PASSWORD=$3 VEXORA_UPLOAD_PASSIVE=1 "$uploader" 127.0.0.1 "$1" "$2" "$5" /v > "$work/vexora.log"
+    since "$start"
     first=$(ls "$5" | head -1)
     cmp -s "$5/$first" "$4/v/$first" || { echo "vexora upload differs" >&2; exit 1; }
-    tail -1 "$work/time.txt"
+    sed -n 's/.* \([0-9.]*\) ms in the program$/\1/p' "$work/vexora.log" \
+        | awk '{ printf "%.3f\n", $1 / 1000 }' >> "$work/i.txt"
 }
 
 lftp_run() { # port user password root folder
     rm -rf "$4/l"; mkdir -p "$4/l"; chmod 777 "$4/l"
-    /usr/bin/time -f "%e" -o "$work/time.txt" \
-        lftp -u "$2,$3" -p "$1" -e "set ftp:passive-mode true; mirror -R $5 /l; bye" 127.0.0.1 \
-        > "$work/lftp.log" 2>&1
-    tail -1 "$work/time.txt"
+    start=$(now_ns)
+    lftp -u "$2,$3" -p "$1" -e "set ftp:passive-mode true; mirror -R $5 /l; bye" 127.0.0.1 > "$work/lftp.log" 2>&1
+    since "$start"
 }
 
 compare() { # label folder server-label port user password root
-    : > "$work/v.txt"; : > "$work/l.txt"
+    : > "$work/v.txt"; : > "$work/l.txt"; : > "$work/i.txt"
     i=0
     while [ "$i" -lt "$runs" ]; do
         vexora_run "$4" "$5" "$6" "$7" "$2" >> "$work/v.txt"
         lftp_run "$4" "$5" "$6" "$7" "$2" >> "$work/l.txt"
         i=$((i + 1))
     done
-    v=$(median < "$work/v.txt"); l=$(median < "$work/l.txt")
+    v=$(median < "$work/v.txt"); l=$(median < "$work/l.txt"); in=$(median < "$work/i.txt")
     echo "== $1 to $3: $(ls "$2" | wc -l) files, $(du -sh "$2" | cut -f1)"
     echo "vexora upload:   median ${v} s  (runs: $(tr '\n' ' ' < "$work/v.txt"))"
     echo "lftp mirror -R:  median ${l} s  (runs: $(tr '\n' ' ' < "$work/l.txt"))"
     echo "ratio vexora/lftp: $(awk -v a="$v" -v b="$l" 'BEGIN { printf "%.2f", a / b }')"
+    echo "  inside vexora: median ${in} s  (runs: $(tr '\n' ' ' < "$work/i.txt")), ratio to lftp's" \
+        "process $(awk -v a="$in" -v b="$l" 'BEGIN { printf "%.2f", a / b }')"
 }
 
 for what in engine pages; do

@@ -5,7 +5,10 @@
 // complete), and exits when the last job has ended. The password comes from
 // VEXORA_UPLOAD_PASSWORD; VEXORA_UPLOAD_PASSIVE=1 asks for passive mode,
 // VEXORA_UPLOAD_CONNECTIONS for another number of connections, and
-// VEXORA_UPLOAD_LOG=1 prints the log.
+// VEXORA_UPLOAD_LOG=1 prints the log. It prints how long the upload took
+// inside the program, from its start to the end of the last job: the time a
+// user waits for an upload started in the window or after a build, where the
+// program is already running.
 //
 //   vexora_upload <host> <port> <user> <local folder> <server folder>
 
@@ -14,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <cstdio>
 
@@ -52,12 +56,16 @@ int main(int argc, char **argv)
         failures = failed;
         app.quit();
     });
+    QElapsedTimer clock;
+    clock.start();
     if (!manager.StartUpload(folder, names, settings))
         return 1;
     app.exec();
+    const double tookMs = double(clock.nsecsElapsed()) / 1e6;
     // The whole log only when something failed (or when asked for).
     if (failures > 0 || qEnvironmentVariableIsSet("VEXORA_UPLOAD_LOG"))
         std::fprintf(stderr, "%s\n", qPrintable(log.join(u'\n')));
-    std::printf("%lld files, %d failed\n", static_cast<long long>(names.size()), failures);
+    std::printf("%lld files, %d failed, %.1f ms in the program\n", static_cast<long long>(names.size()), failures,
+                tookMs);
     return failures == 0 ? 0 : 1;
 }
