@@ -216,8 +216,12 @@ void CWebsiteCrawl::IndexingTick()
         if (thread->requestClock() < 0)
             continue;
         thread->tickRequestClock();
-        if (thread->requestClock() == kWatchdogTicks)
+        if (thread->requestClock() == kWatchdogTicks) {
+            // One arg() call: a "%2" in the address must stay text.
+            Q_EMIT ErrorText(QStringLiteral("Get page \"%1\" failure! The server did not answer within %2 seconds.")
+                                 .arg(text(thread->url()), QString::number(kWatchdogTicks)));
             thread->AbortCrawler();
+        }
     }
     commitIfDue(true);
 

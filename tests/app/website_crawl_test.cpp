@@ -748,8 +748,12 @@ TEST_F(DirectCrawl, TheWatchdogAbortsARequestAfterThirtyTicks)
         ASSERT_EQ(crawl->pendingUrls().size(), 1u) << "tick " << tick;
         ASSERT_EQ(crawl->pendingUrls().front().state, 1) << "tick " << tick;
     }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     crawl->IndexingTick();
     EXPECT_TRUE(crawl->pendingUrls().empty());
+    // The page that never came is named in the log, not dropped in silence.
+    EXPECT_EQ(errors, QStringList { QStringLiteral("Get page \"%1\" failure! The server did not answer within 30 "
+                                                   "seconds.").arg(QString::fromUtf8(slow)) });
     const std::map<QByteArray, std::pair<int, int>> expected
         = { { start, { 2, 0 } }, { slow, { 3, 1 } } };
     EXPECT_EQ(processed(), expected);
@@ -763,6 +767,7 @@ TEST_F(DirectCrawl, TheWatchdogAbortsARequestAfterThirtyTicks)
     const std::map<QByteArray, QByteArray> stored = { { start, "Home" } };
     EXPECT_EQ(pages(), stored);
     EXPECT_EQ(processed(), expected);
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(WebsiteProject, MalformedAnswersAndAddressesDoNotStopTheCrawl)
