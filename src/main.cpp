@@ -111,6 +111,15 @@ int main(int argc, char **argv)
         } else if (arg.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "vexora: unknown option '%s'\nTry 'vexora --help'.\n", argv[i]);
             return 2;
+        } else if (arguments.isEmpty() && vexora::cli::isCommand(arg)) {
+            // "vexora --headless list": a command never opens the window, so
+            // the options before it change nothing.
+            QCoreApplication::setApplicationName(QStringLiteral("vexora"));
+            QCoreApplication::setApplicationVersion(QString::fromLatin1(vexora::kProgramVersion + 1));
+            QCoreApplication app(argc, argv);
+            return vexora::cli::runCommand(app.arguments().mid(i),
+                                           vexora::ProgramFolders::locate(app.applicationFilePath()),
+                                           vexora::SystemLocale::current());
         } else {
             arguments.append(arg);
         }

@@ -201,6 +201,9 @@ TEST_F(Commands, NewTakesWhatTheProjectIndexesItsEngineAndItsOutputFolder)
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("user/Projects/none"))));
 
     EXPECT_EQ(ok({ QStringLiteral("list") }), QStringLiteral("asp\ncrawl\nfolders\nsites\n"));
+    // A command after the options of an unattended run is still a command.
+    EXPECT_EQ(ok({ QStringLiteral("--headless"), QStringLiteral("list") }),
+        QStringLiteral("asp\ncrawl\nfolders\nsites\n"));
     const QJsonArray listed
         = QJsonDocument::fromJson(ok({ QStringLiteral("list"), QStringLiteral("--json") }).toUtf8())
               .array();
