@@ -1,7 +1,9 @@
 #!/bin/sh
 # Serves a real site copy (the HTML manual of postgresql-doc-15) from local
-# web servers on 127.0.0.1 (Python's http.server, one connection per request,
-# and nginx, which keeps connections open as production servers do) and
+# web servers on 127.0.0.1 (Python's http.server, one connection per request;
+# nginx, which keeps connections open as production servers do; and
+# bench/serve_remote.py, which answers each request after 10 ms, as a web host
+# some distance away does, on connections kept open) and
 # crawls it from its index page with Vexora's
 # unattended run (no build, three crawler threads) and with wget's recursive
 # download; prints the median wall-time ratio Vexora/wget and the pages each
@@ -125,3 +127,11 @@ servers="$servers $!"
 start="http://127.0.0.1:$port/index.html"
 wait_for "$start"
 compare "nginx"
+
+# A host some distance away: each answer comes 10 ms after its request.
+port=$(free_port)
+python3 "$root/bench/serve_remote.py" "$site" "$port" 10 > "$work/remote.log" 2>&1 &
+servers="$servers $!"
+start="http://127.0.0.1:$port/index.html"
+wait_for "$start"
+compare "a host 10 ms away (bench/serve_remote.py)"
