@@ -336,6 +336,26 @@ bool IndexingController::StartIndexing(bool reIndexAll)
     if (options.IndexSiteNumMode == 0 && options.CheckReplacePath == 0)
         options.ReplaceURL = m_indexKind == 0 ? UrlBaseFolder(options.OneFolderUrl).value_or(QByteArray())
                                               : options.OneFolderUrl;
+    // Results never lead to the example address a new project starts with:
+    // a crawled site has its own address, and a folder's owner is told.
+    if (options.IndexSiteNumMode == 0 && options.UseLinksType == 1 && options.CheckReplacePath != 0
+        && options.ReplaceURL == kExampleReplaceUrl) {
+        const std::optional<QByteArray> base
+            = m_indexKind == 0 ? UrlBaseFolder(options.OneFolderUrl) : std::optional<QByteArray>();
+        if (base) {
+            options.ReplaceURL = *base;
+            m_app.log().OutputLog(QStringLiteral("Result links start with %1, the address of the crawled site, in "
+                                                 "place of the example address %2 on the Files page.")
+                                      .arg(QString::fromUtf8(*base), QLatin1String(kExampleReplaceUrl)));
+        } else {
+            const QString warning = QStringLiteral("Result links start with the example address %1: type your "
+                                                   "site's address for it on the Files page.")
+                                        .arg(QLatin1String(kExampleReplaceUrl));
+            m_app.log().OutputLog(warning);
+            if (m_app.autoRunList().empty())
+                m_app.dialogs().message(warning);
+        }
+    }
     options.IndexedOneFolderUrl = options.IndexSiteNumMode == 0 ? options.OneFolderUrl : QByteArray();
     // Saved at once when they changed: otherwise the next start of the program
     // would find the old folder and index it again from nothing.

@@ -123,7 +123,7 @@ void visitOptions(Visitor &v, Options &o, const OptionsContext &context)
     v.text("IndexedOneFolderUrl", o.IndexedOneFolderUrl, {});
     v.number("UseLinksType", o.UseLinksType, 1, limits::kLinksType);
     v.number("CheckReplacePath", o.CheckReplacePath, 1, limits::kFlag);
-    v.text("ReplaceURL", o.ReplaceURL, "http://www.example.com/", Text::Url);
+    v.text("ReplaceURL", o.ReplaceURL, kExampleReplaceUrl, Text::Url);
     v.list("IndexFoldersNodeNum", o.IndexFolders, 1, [&](auto &entry, int n) {
         v.text(numbered("IndexFoldersFolder", n), entry.folder, {});
         v.text(numbered("IndexFoldersUrl", n), entry.address, {}, Text::Url);

@@ -14,6 +14,9 @@ namespace vexora {
 class Translator;
 
 inline constexpr char kOptionsFileName[] = "Options.ini";
+// What a new project's field for the base of result links holds until the
+// user types the site's public address.
+inline constexpr char kExampleReplaceUrl[] = "http://www.example.com/";
 
 // What loading and saving options need from the running program.
 struct OptionsContext

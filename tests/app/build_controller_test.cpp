@@ -28,9 +28,11 @@ protected:
         writeFile(site + "cakes.html", "<title>Cakes</title>lemon cake");
     }
 
-    void open(const QByteArray &extraOptions)
+    // The site's public address is filled in, unless replaceUrl is empty.
+    void open(const QByteArray &extraOptions, const QByteArray &replaceUrl = "https://shop.example/")
     {
-        f.makeProject("shop", "[Files]\nOneFolderUrl=" + site.toUtf8() + "\n[Output]\nOutputPath="
+        const QByteArray replace = replaceUrl.isEmpty() ? QByteArray() : "ReplaceURL=" + replaceUrl + "\n";
+        f.makeProject("shop", "[Files]\nOneFolderUrl=" + site.toUtf8() + "\n" + replace + "[Output]\nOutputPath="
                                       + output.toUtf8() + "\n" + extraOptions);
         controller = std::make_unique<IndexingController>(*f.app);
         f.app->setIndexing(controller.get());
@@ -100,6 +102,20 @@ TEST_F(BuildProject, IndexingGoesOnToTheBuildAndTheAfterBuildAction)
     ASSERT_TRUE(controller->build().StartBuild());
     ASSERT_TRUE(built.wait(30000));
     EXPECT_EQ(f.app->log().text().count("Building Finished - 3 file(s)"), 2);
+}
+
+TEST_F(BuildProject, AFolderWhoseResultsWouldLeadToTheExampleAddressIsSaidSo)
+{
+    open("[Index Advanced]\nAutoBuildSearch=0\n", {});
+    QSignalSpy indexed(controller.get(), &IndexingController::indexingFinished);
+    ASSERT_TRUE(controller->StartIndexing(false));
+    ASSERT_TRUE(indexed.wait(30000));
+    const QString warning = "Result links start with the example address http://www.example.com/: type your "
+                            "site's address for it on the Files page.";
+    EXPECT_EQ(f.dialogs.messageTexts(), QStringList({warning}));
+    EXPECT_TRUE(f.app->log().text().contains(warning));
+    // A folder has no address of its own: the field is left for the user.
+    EXPECT_EQ(f.app->options().ReplaceURL, "http://www.example.com/");
 }
 
 TEST_F(BuildProject, ABuildThatEndsEarlyRunsNoAfterBuildAction)

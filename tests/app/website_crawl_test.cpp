@@ -251,6 +251,20 @@ TEST_F(WebsiteProject, CrawlsTheSiteByItsLinksAndRules)
     EXPECT_EQ(f.app->options().ReplaceURL, site("/site/"));
 }
 
+// A new project's field for the base of result links holds an example
+// address: a crawl puts the site's own address in its place.
+TEST_F(WebsiteProject, TheExampleAddressOfResultLinksGivesWayToTheCrawledSite)
+{
+    page("/site/index.html", "<title>Home</title>");
+    for (const QByteArray &replace : {QByteArray("http://www.example.com/"), QByteArray("https://www.shop.test/")}) {
+        open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\nReplaceURL=" + replace + "\n");
+        EXPECT_EQ(run(), 1);
+        const QByteArray expected = replace.contains("example.com") ? site("/site/") : replace;
+        EXPECT_EQ(f.app->options().ReplaceURL, expected);
+        EXPECT_EQ(f.app->log().text().contains("Result links start with " + expected), expected != replace);
+    }
+}
+
 // Sitemaps name pages that no link reaches; their addresses pass the same
 // rules as links.
 TEST_F(WebsiteProject, CrawlsThePagesOfTheSitemapsThatRobotsTxtNames)
