@@ -360,7 +360,7 @@ bool IndexingController::StartIndexing(bool reIndexAll)
     // Saved at once when they changed: otherwise the next start of the program
     // would find the old folder and index it again from nothing.
     if (options.ReplaceURL != replaceURL || options.IndexedOneFolderUrl != indexedFolder)
-        m_app.projects().Save();
+        m_app.projects().SaveChangedOptions();
     if (m_indexKind == 0)
         startCrawl();
     else

@@ -239,6 +239,14 @@ bool ProjectManager::Save()
     return true;
 }
 
+bool ProjectManager::SaveChangedOptions()
+{
+    if (!m_app.ProjectOpen())
+        return false;
+    Q_EMIT optionsChanged();
+    return Save();
+}
+
 QString ProjectManager::checkNewName(const QString &name) const
 {
     if (hasForbiddenNameCharacter(name))

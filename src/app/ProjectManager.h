@@ -40,6 +40,9 @@ public:
 
     // Project menu
     bool Save();
+    // Saves options that the program changed itself: the option pages show
+    // them first, so that the save does not take the pages' older values.
+    bool SaveChangedOptions();
     void New();
     void SaveAs();
     void Rename();
@@ -76,6 +79,7 @@ Q_SIGNALS:
     // After every OpenProject, whether or not the password check passed.
     void projectOpened(const QString &name);
     void aboutToSave(); // the option pages copy their values into the options now
+    void optionsChanged(); // the program changed the options: the option pages show them again
     void addressHistoryCleared();
 
 private:

@@ -71,6 +71,7 @@ MainWindow::MainWindow(VexoraApp &app, IndexingController &indexing, QWidget *pa
     });
     // Every save, and so every run, build and indexing, takes the pages' values.
     connect(&app.projects(), &ProjectManager::aboutToSave, m_view, &OptionsView::apply);
+    connect(&app.projects(), &ProjectManager::optionsChanged, m_view, &OptionsView::load);
     connect(m_projects, &QComboBox::activated, this, [this](int index) {
         m_app.projects().SelectProjectByIndex(index);
     });

@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -289,6 +290,12 @@ TEST_F(MainWindowTest, IndexesBuildsAndRunsAFolderProjectFromTheToolbar)
     const QString log = widget<QPlainTextEdit>("OutputLog")->toPlainText();
     EXPECT_EQ(log, QString(f.app->log().text()).replace("\r\n", "\n"));
     EXPECT_TRUE(log.contains("Indexing finished -  3 file(s) have been indexed")) << log.toStdString();
+    // The base of result links that the run filled in is shown on the Files
+    // page, so that the next save keeps it.
+    const QString folder = site.path() + "/";
+    EXPECT_EQ(widget<QLineEdit>("ReplaceURL")->text(), folder);
+    f.app->projects().Save();
+    EXPECT_EQ(f.app->options().ReplaceURL, folder.toUtf8());
 
     QSignalSpy built(&controller->build(), &BuildController::buildEnded);
     QList<int> progress;
