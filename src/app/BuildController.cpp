@@ -201,7 +201,7 @@ void BuildController::onBuildingFinished(const QStringList &createdFiles, const 
     // A site too large for its engine is said where the build ends, and in
     // the window also in a message, as the log's line is wider than its bar.
     if (!advice.isEmpty()) {
-        m_app.log().OutputLog(advice);
+        m_app.logNotice(advice);
         if (m_app.autoRunList().empty())
             m_app.dialogs().message(advice);
     }

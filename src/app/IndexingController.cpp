@@ -344,14 +344,14 @@ bool IndexingController::StartIndexing(bool reIndexAll)
             = m_indexKind == 0 ? UrlBaseFolder(options.OneFolderUrl) : std::optional<QByteArray>();
         if (base) {
             options.ReplaceURL = *base;
-            m_app.log().OutputLog(QStringLiteral("Result links start with %1, the address of the crawled site, in "
-                                                 "place of the example address %2 on the Files page.")
-                                      .arg(QString::fromUtf8(*base), QLatin1String(kExampleReplaceUrl)));
+            m_app.logNotice(QStringLiteral("Result links start with %1, the address of the crawled site, in place "
+                                           "of the example address %2 on the Files page.")
+                                .arg(QString::fromUtf8(*base), QLatin1String(kExampleReplaceUrl)));
         } else {
             const QString warning = QStringLiteral("Result links start with the example address %1: type your "
                                                    "site's address for it on the Files page.")
                                         .arg(QLatin1String(kExampleReplaceUrl));
-            m_app.log().OutputLog(warning);
+            m_app.logNotice(warning);
             if (m_app.autoRunList().empty())
                 m_app.dialogs().message(warning);
         }

@@ -102,6 +102,12 @@ void VexoraApp::logError(const QString &message)
     Q_EMIT errorLogged(message);
 }
 
+void VexoraApp::logNotice(const QString &message)
+{
+    m_log.OutputLog(message);
+    Q_EMIT noticeLogged(message);
+}
+
 QString VexoraApp::windowTitle() const
 {
     return m_settings.CurProject + QStringLiteral(" - ") + AppTitleVersion();

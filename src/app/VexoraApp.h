@@ -75,6 +75,9 @@ public:
     }
     // An error line of the output log: "Error: message".
     void logError(const QString &message);
+    // A line of the log that the user should see even where only errors are
+    // shown (the command line's plain output): advice, not a failure.
+    void logNotice(const QString &message);
 
     const QString &CurProject() const { return m_settings.CurProject; }
     void setCurProject(const QString &name) { m_settings.CurProject = name; }
@@ -144,6 +147,8 @@ Q_SIGNALS:
     void closeRequested();
     // An error line was written to the output log (without its "Error: ").
     void errorLogged(const QString &message);
+    // A notice was written to the output log.
+    void noticeLogged(const QString &message);
 
 private:
     void createUserFolders();

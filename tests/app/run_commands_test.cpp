@@ -85,9 +85,13 @@ TEST_F(RunCommands, IndexBuildAndRunDoEachTheirStepAndSayItInPlainLines)
     Result r = run({ QStringLiteral("index"), QStringLiteral("shop") });
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    EXPECT_TRUE(
-        r.err.startsWith(QLatin1String("shop: indexing\nshop: indexing 1/5 files, 0 errors, ")))
+    // The folder's results would lead to the example address: a note says so
+    // among the plain lines.
+    EXPECT_TRUE(r.err.startsWith(QLatin1String(
+        "shop: indexing\nshop: note: Result links start with the example address http://www.example.com/: type "
+        "your site's address for it on the Files page.\n")))
         << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("\nshop: indexing 1/5 files, 0 errors, "))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QLatin1String("\nshop: indexed 5 files, 0 errors, in ")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.endsWith(QLatin1String("\nshop: finished\n"))) << r.err.toStdString();

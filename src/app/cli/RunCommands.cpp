@@ -20,8 +20,8 @@ namespace {
 constexpr char kCommonOptions[]
     = "\n"
       "  --json                a summary of each project as JSON on standard output\n"
-      "  -q, --quiet           no progress and no error lines; a failed project is\n"
-      "                        still told\n"
+      "  -q, --quiet           no progress, no error lines and no notes; a failed\n"
+      "                        project is still told\n"
       "  -v, --verbose         the lines of the run's log (on standard output, or\n"
       "                        standard error with --json)\n"
       "  --password-file=FILE  the password of protected projects, as the first\n"

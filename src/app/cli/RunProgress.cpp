@@ -96,6 +96,7 @@ RunProgress::RunProgress(VexoraApp &app, IndexingController &indexing, Settings 
     , m_settings(settings)
 {
     connect(&app, &VexoraApp::errorLogged, this, &RunProgress::onError);
+    connect(&app, &VexoraApp::noticeLogged, this, &RunProgress::onNotice);
     connect(&app.log(), &OutputLogModel::written, this,
         [this](const QString &line, int) { onLogLine(line); });
     connect(&app.projects(), &ProjectManager::projectOpened, this, [this](const QString &name) {
@@ -277,6 +278,15 @@ void RunProgress::onError(const QString &message)
     printAbove(
         QStringLiteral("%1: error: %2")
             .arg(m_name, QString(message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+}
+
+void RunProgress::onNotice(const QString &message)
+{
+    // The whole log shows it already.
+    if (m_settings.quiet || m_settings.verbose)
+        return;
+    printAbove(QStringLiteral("%1: note: %2")
+                   .arg(m_name, QString(message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
 }
 
 void RunProgress::onLogLine(const QString &line)

@@ -69,6 +69,7 @@ private:
     Project &current();
     void beginStep(Step step, const QString &text);
     void onError(const QString &message);
+    void onNotice(const QString &message);
     void onLogLine(const QString &line);
     void update(bool force = false);
     void showLine(const QString &text);
