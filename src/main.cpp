@@ -74,15 +74,6 @@ DesktopEntry loadDesktop(const char *programPath, QString *error)
 
 int main(int argc, char **argv)
 {
-    // A command (vexora new, list, run, ...) never opens the window.
-    if (argc > 1 && vexora::cli::isCommand(QString::fromLocal8Bit(argv[1]))) {
-        QCoreApplication::setApplicationName(QStringLiteral("vexora"));
-        QCoreApplication::setApplicationVersion(QString::fromLatin1(vexora::kProgramVersion + 1));
-        QCoreApplication app(argc, argv);
-        QStringList arguments = app.arguments().mid(1);
-        return vexora::cli::runCommand(arguments, vexora::ProgramFolders::locate(app.applicationFilePath()),
-                                       vexora::SystemLocale::current());
-    }
     QStringList arguments;
     QString screenshot;
     bool headless = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -112,8 +103,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "vexora: unknown option '%s'\nTry 'vexora --help'.\n", argv[i]);
             return 2;
         } else if (arguments.isEmpty() && vexora::cli::isCommand(arg)) {
-            // "vexora --headless list": a command never opens the window, so
-            // the options before it change nothing.
+            // A command (vexora new, list, run, ...) never opens the window, so
+            // options before it, as in "vexora --headless list", change nothing.
             QCoreApplication::setApplicationName(QStringLiteral("vexora"));
             QCoreApplication::setApplicationVersion(QString::fromLatin1(vexora::kProgramVersion + 1));
             QCoreApplication app(argc, argv);

@@ -198,13 +198,9 @@ void BuildController::onBuildingFinished(const QStringList &createdFiles, const 
         QStringLiteral("\r\n%1 - %2 %3\r\n")
             .arg(m_app.Translate("Building Finished"), QString::number(createdFiles.size()),
                 m_app.Translate("file(s) have been created")));
-    // A site too large for its engine is said where the build ends, and in
-    // the window also in a message, as the log's line is wider than its bar.
-    if (!advice.isEmpty()) {
-        m_app.logNotice(advice);
-        if (m_app.autoRunList().empty())
-            m_app.dialogs().message(advice);
-    }
+    // A site too large for its engine is said where the build ends.
+    if (!advice.isEmpty())
+        m_app.showNotice(advice);
     Q_EMIT buildingFinished(createdFiles);
 }
 

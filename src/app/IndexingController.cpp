@@ -348,12 +348,9 @@ bool IndexingController::StartIndexing(bool reIndexAll)
                                            "of the example address %2 on the Files page.")
                                 .arg(QString::fromUtf8(*base), QLatin1String(kExampleReplaceUrl)));
         } else {
-            const QString warning = QStringLiteral("Result links start with the example address %1: type your "
-                                                   "site's address for it on the Files page.")
-                                        .arg(QLatin1String(kExampleReplaceUrl));
-            m_app.logNotice(warning);
-            if (m_app.autoRunList().empty())
-                m_app.dialogs().message(warning);
+            m_app.showNotice(QStringLiteral("Result links start with the example address %1: type your site's "
+                                            "address for it on the Files page.")
+                                 .arg(QLatin1String(kExampleReplaceUrl)));
         }
     }
     options.IndexedOneFolderUrl = options.IndexSiteNumMode == 0 ? options.OneFolderUrl : QByteArray();

@@ -108,6 +108,13 @@ void VexoraApp::logNotice(const QString &message)
     Q_EMIT noticeLogged(message);
 }
 
+void VexoraApp::showNotice(const QString &message)
+{
+    logNotice(message);
+    if (m_autoRunList.empty())
+        m_dialogs.message(message);
+}
+
 QString VexoraApp::windowTitle() const
 {
     return m_settings.CurProject + QStringLiteral(" - ") + AppTitleVersion();

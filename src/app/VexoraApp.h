@@ -78,6 +78,9 @@ public:
     // A line of the log that the user should see even where only errors are
     // shown (the command line's plain output): advice, not a failure.
     void logNotice(const QString &message);
+    // A notice that the window also shows in a message, as the log's bar cuts
+    // long lines.
+    void showNotice(const QString &message);
 
     const QString &CurProject() const { return m_settings.CurProject; }
     void setCurProject(const QString &name) { m_settings.CurProject = name; }

@@ -96,7 +96,8 @@ RunProgress::RunProgress(VexoraApp &app, IndexingController &indexing, Settings 
     , m_settings(settings)
 {
     connect(&app, &VexoraApp::errorLogged, this, &RunProgress::onError);
-    connect(&app, &VexoraApp::noticeLogged, this, &RunProgress::onNotice);
+    connect(&app, &VexoraApp::noticeLogged, this,
+        [this](const QString &message) { printPlainLine("note", message); });
     connect(&app.log(), &OutputLogModel::written, this,
         [this](const QString &line, int) { onLogLine(line); });
     connect(&app.projects(), &ProjectManager::projectOpened, this, [this](const QString &name) {
@@ -273,20 +274,17 @@ void RunProgress::onError(const QString &message)
     Project &project = current();
     ++project.errors;
     project.lastError = message;
-    if (m_settings.quiet || m_settings.verbose)
-        return;
-    printAbove(
-        QStringLiteral("%1: error: %2")
-            .arg(m_name, QString(message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+    printPlainLine("error", message);
 }
 
-void RunProgress::onNotice(const QString &message)
+void RunProgress::printPlainLine(const char *kind, const QString &message)
 {
     // The whole log shows it already.
     if (m_settings.quiet || m_settings.verbose)
         return;
-    printAbove(QStringLiteral("%1: note: %2")
-                   .arg(m_name, QString(message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+    printAbove(QStringLiteral("%1: %2: %3")
+                   .arg(m_name, QLatin1String(kind),
+                        QString(message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
 }
 
 void RunProgress::onLogLine(const QString &line)

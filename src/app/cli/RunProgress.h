@@ -69,7 +69,8 @@ private:
     Project &current();
     void beginStep(Step step, const QString &text);
     void onError(const QString &message);
-    void onNotice(const QString &message);
+    // An error line or a note among the plain lines: "NAME: KIND: message".
+    void printPlainLine(const char *kind, const QString &message);
     void onLogLine(const QString &line);
     void update(bool force = false);
     void showLine(const QString &text);
