@@ -21,6 +21,18 @@ namespace vexora {
 
 namespace {
 
+// Word rows go in this many to a statement: one step stores a run of a page's
+// words instead of a single word.
+constexpr int kWordsPerInsert = 64;
+
+QByteArray wordInsertSql(int rows)
+{
+    QByteArray sql = "INSERT INTO WordList (Word, FileID, Count) VALUES (?,?,?)";
+    for (int i = 1; i < rows; ++i)
+        sql += ",(?,?,?)";
+    return sql;
+}
+
 constexpr char kCreateWordIndexes[]
     = "CREATE INDEX IF NOT EXISTS WordList_Word ON WordList (Word, FileID, Count); "
       "CREATE INDEX IF NOT EXISTS WordList_FileID ON WordList (FileID)";
@@ -186,6 +198,7 @@ struct IndexDatabase::Statements
     SqliteStatement updatePage;
     SqliteStatement deleteWords;
     SqliteStatement insertWord;
+    SqliteStatement insertWords;
     SqliteStatement findCrawled;
     SqliteStatement storeCrawl;
     SqliteStatement deleteCrawl;
@@ -210,6 +223,7 @@ struct IndexDatabase::Statements
             && deleteWords.prepare(db, "DELETE FROM WordList WHERE FileID = ?1", detail)
             && insertWord.prepare(
                 db, "INSERT INTO WordList (Word, FileID, Count) VALUES (?1, ?2, ?3)", detail)
+            && insertWords.prepare(db, wordInsertSql(kWordsPerInsert).constData(), detail)
             && findCrawled.prepare(db,
                 "SELECT p.FileID, c.ETag, c.LastModifiedHeader, c.FoundLinks FROM IndexData p "
                 "LEFT JOIN PageCrawl c ON c.FileID = p.FileID WHERE p.FileName = ?1 ORDER BY p.FileID LIMIT 1",
@@ -595,16 +609,39 @@ bool IndexDatabase::StorePage(
         if (remove.step() != SQLITE_DONE)
             return wordsFailed(lastError(m_db));
     }
-    SqliteStatement &insert = m_statements->insertWord;
-    for (const auto &[word, count] : page.words) {
-        if (word.isEmpty() || word.size() > kMaxWordBytes || id <= 0)
-            continue;
+    if (id <= 0)
+        return true;
+    std::vector<const IndexedWord *> rows;
+    rows.reserve(page.words.size());
+    for (const IndexedWord &word : page.words) {
+        if (!word.first.isEmpty() && word.first.size() <= kMaxWordBytes)
+            rows.push_back(&word);
+    }
+    // The words stay in the page until their statement has run, so they are
+    // bound without a copy; the bindings are cleared right after each run.
+    QString failure;
+    const auto run = [&](SqliteStatement &insert, size_t from, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            const IndexedWord &word = *rows[from + i];
+            const int column = int(3 * i);
+            insert.bindUnowned(column + 1, word.first);
+            insert.bind(column + 2, id);
+            insert.bind(column + 3, qint64(std::min(word.second, kMaxWordCount)));
+        }
+        const bool done = insert.step() == SQLITE_DONE;
+        if (!done)
+            failure = lastError(m_db);
         insert.reset();
-        insert.bind(1, word);
-        insert.bind(2, id);
-        insert.bind(3, qint64(std::min(count, kMaxWordCount)));
-        if (insert.step() != SQLITE_DONE)
-            return wordsFailed(lastError(m_db));
+        return done;
+    };
+    size_t at = 0;
+    for (; rows.size() - at >= size_t(kWordsPerInsert); at += kWordsPerInsert) {
+        if (!run(m_statements->insertWords, at, kWordsPerInsert))
+            return wordsFailed(failure);
+    }
+    for (; at < rows.size(); ++at) {
+        if (!run(m_statements->insertWord, at, 1))
+            return wordsFailed(failure);
     }
     return true;
 }

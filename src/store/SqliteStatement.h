@@ -52,6 +52,11 @@ public:
     {
         sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
+    // For text that stays as it is until the statement has run and been reset.
+    void bindUnowned(int index, const QByteArray &text)
+    {
+        sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_STATIC);
+    }
     void bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
     void bindNull(int index) { sqlite3_bind_null(m_stmt, index); }
     void bindBlob(int index, const QByteArray &bytes)

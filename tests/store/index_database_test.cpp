@@ -309,7 +309,7 @@ TEST_F(IndexDatabaseTest, WordRowsKeepTheirLimits)
 {
     std::vector<IndexedWord> words;
     for (int i = 0; i < 60000; ++i)
-        words.push_back({ "w" + QByteArray::number(i), 1 });
+        words.push_back({ "w" + QByteArray::number(i), 1 + i % 7 });
     words.push_back({ QByteArray(49, 'a'), 5 });
     words.push_back({ QByteArray(50, 'b'), 5 });
     words.push_back({ QByteArray(), 5 });
@@ -327,6 +327,9 @@ TEST_F(IndexDatabaseTest, WordRowsKeepTheirLimits)
     EXPECT_EQ(stored.count(QByteArray()), 0u);
     EXPECT_EQ(stored.at("many"), 32000);
     EXPECT_EQ(stored.at("limit"), 32000);
+    // Words are stored many to a statement: each keeps its own count.
+    for (int i : { 0, 63, 64, 100, 59999 })
+        EXPECT_EQ(stored.at("w" + QByteArray::number(i)), 1 + i % 7) << i;
 
     // The build reads words in byte order.
     QByteArray previous;
