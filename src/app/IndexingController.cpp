@@ -198,6 +198,8 @@ IndexingController::~IndexingController()
         m_progressShown.notify_all();
         WaitReleasingNotices(*m_folderThread, this);
     }
+    // A crawl's writer stores the pages it holds before the index closes.
+    m_crawl.reset();
     // The end of a run is left to finish: the index is not given up half made.
     if (m_closingThread.joinable())
         m_closingThread.join();

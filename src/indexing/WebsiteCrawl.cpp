@@ -11,6 +11,10 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <thread>
 
 namespace vexora::index::spider {
 
@@ -44,6 +48,162 @@ QByteArray lastSegment(const QByteArray &url)
 
 } // namespace
 
+// What the writer tells the crawl of one page, or that all it was handed is
+// stored and committed.
+struct StoredPageReport
+{
+    QStringList errors;
+    QString rowText; // empty for a report that concerns no page
+    int row = 0;
+    bool stored = false;
+    bool unchanged = false;
+    bool startPage = false;
+    bool drained = false;
+};
+
+// Stores the crawl's pages on a thread of its own, in the order they are
+// handed over, committing a batch at a time, so that neither the window nor
+// the crawlers wait for the index. Each page's outcome goes to `report`, called
+// on the writer thread.
+class CrawlPageWriter
+{
+public:
+    enum class Kind { Store, Keep, Commit, Drain };
+    struct Job
+    {
+        Kind kind = Kind::Commit;
+        qint64 storedId = 0; // the page's row in the index, or 0 for a new page
+        CIndexedPageData page;
+        QString rowText;
+        int row = 0;
+        bool startPage = false;
+    };
+
+    CrawlPageWriter(IndexDatabase &database, std::mutex &databaseMutex, int pagesPerCommit,
+                    std::function<void(StoredPageReport)> report)
+        : m_database(database),
+          m_databaseMutex(databaseMutex),
+          m_pagesPerCommit(std::max(1, pagesPerCommit)),
+          m_report(std::move(report)),
+          m_thread([this] { run(); })
+    {
+    }
+
+    // Stores what it was handed before it ends.
+    ~CrawlPageWriter()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_wake.notify_all();
+        m_room.notify_all();
+        m_thread.join();
+    }
+
+    void add(Job job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+    // Commit: the pages stored so far are committed. Drain: besides, the end
+    // of the writer's work is reported.
+    void addMark(Kind kind)
+    {
+        Job job;
+        job.kind = kind;
+        add(std::move(job));
+    }
+
+    // Called by a crawler before it hands in a page: a writer far behind (a
+    // slow disk) holds the crawlers back rather than let the pages pile up.
+    void waitForRoom(const std::atomic<bool> &stopping)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_jobs.size() < kMostWaitingJobs || m_closing || stopping.load(); });
+    }
+
+    // Wakes crawlers waiting for room, to see that the crawl stops.
+    void wakeWaiting() { m_room.notify_all(); }
+
+private:
+    static constexpr size_t kMostWaitingJobs = 256;
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_jobs.empty() || m_closing; });
+            if (m_jobs.empty())
+                return;
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            m_room.notify_all();
+            process(job);
+            lock.lock();
+        }
+    }
+
+    void process(Job &job)
+    {
+        StoredPageReport report;
+        {
+            const std::lock_guard database(m_databaseMutex);
+            if (job.kind == Kind::Store || job.kind == Kind::Keep) {
+                QString error;
+                if (!m_database.inTransaction() && !m_database.beginTransaction(&error))
+                    report.errors.append(error);
+                // A page that has not changed keeps its row as it is.
+                report.stored = job.kind == Kind::Keep
+                    ? m_database.MarkVisited(job.storedId, &error)
+                    : m_database.StorePage(job.storedId > 0, job.storedId, job.page, nullptr, &error);
+                if (report.stored) {
+                    if (++m_uncommitted >= m_pagesPerCommit)
+                        commit(report);
+                } else {
+                    report.errors.append(error);
+                }
+                report.unchanged = job.kind == Kind::Keep;
+                report.startPage = job.startPage;
+                report.rowText = std::move(job.rowText);
+                report.row = job.row;
+            } else {
+                commit(report);
+                report.drained = job.kind == Kind::Drain;
+            }
+        }
+        if (report.row > 0 || report.drained || !report.errors.isEmpty())
+            m_report(std::move(report));
+    }
+
+    void commit(StoredPageReport &report)
+    {
+        if (m_uncommitted == 0)
+            return;
+        QString error;
+        if (m_database.inTransaction() && !m_database.commitTransaction(&error))
+            report.errors.append(error);
+        m_uncommitted = 0;
+    }
+
+    IndexDatabase &m_database;
+    std::mutex &m_databaseMutex;
+    const int m_pagesPerCommit;
+    const std::function<void(StoredPageReport)> m_report;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_room;
+    std::deque<Job> m_jobs;
+    bool m_closing = false;
+    int m_uncommitted = 0; // the writer thread's own
+    std::thread m_thread; // last: it starts once the rest is set up
+};
+
 CWebsiteCrawl::CWebsiteCrawl(WebsiteCrawlSettings settings, IndexDatabase &database,
                              const Translator &translator, DocumentConverter *converter,
                              QObject *parent)
@@ -57,6 +217,11 @@ CWebsiteCrawl::CWebsiteCrawl(WebsiteCrawlSettings settings, IndexDatabase &datab
       m_noIndex(CompileWildcards(m_settings.noIndexList)),
       m_known(m_settings.rules.DefaultWebpages)
 {
+    m_writer = std::make_unique<CrawlPageWriter>(
+        database, m_databaseMutex, m_settings.pagesPerCommit, [this](StoredPageReport report) {
+            QMetaObject::invokeMethod(
+                this, [this, report = std::move(report)] { pageStored(report); }, Qt::QueuedConnection);
+        });
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &CWebsiteCrawl::IndexingTick);
 }
@@ -70,6 +235,7 @@ CWebsiteCrawl::~CWebsiteCrawl()
     m_timer.stop();
     for (const auto &thread : m_threads)
         thread->AbortCrawler();
+    m_writer->wakeWaiting();
     endSitemapThread();
     for (auto *threads : { &m_threads, &m_idleThreads }) {
         for (const auto &thread : *threads) {
@@ -78,6 +244,8 @@ CWebsiteCrawl::~CWebsiteCrawl()
                 QCoreApplication::processEvents();
         }
     }
+    // The pages handed over are stored; what they report is not shown.
+    m_writer.reset();
 }
 
 void CWebsiteCrawl::start()
@@ -223,7 +391,7 @@ void CWebsiteCrawl::IndexingTick()
             thread->AbortCrawler();
         }
     }
-    commitIfDue(true);
+    m_writer->addMark(CrawlPageWriter::Kind::Commit);
 
     // The site is done only once its sitemaps have been read.
     if (busy || m_sitemapThread)
@@ -291,8 +459,10 @@ bool CWebsiteCrawl::StartCrawlerThread(const QByteArray &url, int linkKind)
     record.siteBase = m_siteBase;
     if (m_settings.conditional) {
         QString error;
-        if (const std::optional<CrawledPage> stored
-            = m_database.findCrawledPage(storedFileName(url, m_siteBase), &error)) {
+        std::unique_lock database(m_databaseMutex);
+        const std::optional<CrawledPage> stored = m_database.findCrawledPage(storedFileName(url, m_siteBase), &error);
+        database.unlock();
+        if (stored) {
             record.storedId = stored->fileId;
             record.ifNoneMatch = stored->etag;
             record.ifModifiedSince = stored->lastModifiedHeader;
@@ -351,21 +521,31 @@ void CWebsiteCrawl::finish()
     m_finished = true;
     m_finishPending = false;
     m_timer.stop();
-    commitIfDue(true);
-    if (m_pagesUnchanged > 0)
-        Q_EMIT OutputText(m_translator.Translate("%1 page(s) had not changed since the last crawl and were kept")
-                              .arg(m_pagesUnchanged));
-    Q_EMIT IndexingFinished(m_pagesIndexed);
+    // The run ends once the writer has stored and committed every page.
+    m_writer->addMark(CrawlPageWriter::Kind::Drain);
 }
 
-void CWebsiteCrawl::commitIfDue(bool force)
+void CWebsiteCrawl::pageStored(const StoredPageReport &report)
 {
-    if (m_uncommitted == 0 || (!force && m_uncommitted < m_settings.pagesPerCommit))
+    // A crawl being destroyed reports nothing more.
+    if (m_stopping.load())
         return;
-    QString error;
-    if (m_database.inTransaction() && !m_database.commitTransaction(&error))
+    for (const QString &error : report.errors)
         Q_EMIT ErrorText(error);
-    m_uncommitted = 0;
+    if (report.drained) {
+        if (m_pagesUnchanged > 0)
+            Q_EMIT OutputText(m_translator.Translate("%1 page(s) had not changed since the last crawl and were kept")
+                                  .arg(m_pagesUnchanged));
+        Q_EMIT IndexingFinished(m_pagesIndexed);
+        return;
+    }
+    if (report.row == 0)
+        return;
+    if (report.stored && report.unchanged)
+        ++m_pagesUnchanged;
+    if (report.stored && report.startPage)
+        ++m_startPagesIndexed;
+    Q_EMIT IndexRowUpdate(report.rowText, report.row, report.stored ? 2 : 3);
 }
 
 void CWebsiteCrawl::MarkUrlDone(const QByteArray &url, int state)
@@ -435,6 +615,7 @@ void CWebsiteCrawl::PageFetched(CThreadData &record)
         }
     }
     // The crawler waits until its page has been taken in.
+    m_writer->waitForRoom(m_stopping);
     QMetaObject::invokeMethod(
         this,
         [this, &record] {
@@ -611,41 +792,30 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
 
     // The crawler thread prepared the page, for the site the crawl is on: a
     // page of a site it has left was dropped above.
-    CIndexedPageData page = std::move(record.page);
-    const std::vector<URLNODE> links = std::move(record.links);
-    bool failed = !record.prepared || record.preparedFailed;
-
-    if (!failed) {
-        const bool mayFollow = m_settings.RestrictNumOfIndexFiles != 1
-                               || m_sitePagesIndexed < m_settings.NumOfRestrictIndexFiles;
-        if (mayFollow) {
-            for (const URLNODE &link : links) {
-                if (!AcceptLink(link.url))
-                    continue;
-                queueUrl(link.url, link.linkKind);
-                page.links.append(link.url);
-            }
-        }
-        QString error;
-        if (!m_database.inTransaction() && !m_database.beginTransaction(&error))
-            Q_EMIT ErrorText(error);
-        // A page that has not changed keeps its row as it is.
-        const bool stored = record.notModified ? m_database.MarkVisited(record.storedId, &error)
-                                               : m_database.StorePage(record.storedId > 0, record.storedId, page,
-                                                                      nullptr, &error);
-        if (record.notModified && stored)
-            ++m_pagesUnchanged;
-        if (stored) {
-            ++m_uncommitted;
-            if (url == m_siteUrl)
-                ++m_startPagesIndexed;
-            commitIfDue(false);
-        } else {
-            Q_EMIT ErrorText(error);
-            failed = true;
+    if (!record.prepared || record.preparedFailed) {
+        Q_EMIT IndexRowUpdate(rowText, row, 3);
+        markUrlDoneHere(url, 2);
+        return;
+    }
+    CrawlPageWriter::Job job;
+    job.kind = record.notModified ? CrawlPageWriter::Kind::Keep : CrawlPageWriter::Kind::Store;
+    job.storedId = record.storedId;
+    job.page = std::move(record.page);
+    const bool mayFollow = m_settings.RestrictNumOfIndexFiles != 1
+                           || m_sitePagesIndexed < m_settings.NumOfRestrictIndexFiles;
+    if (mayFollow) {
+        for (const URLNODE &link : record.links) {
+            if (!AcceptLink(link.url))
+                continue;
+            queueUrl(link.url, link.linkKind);
+            job.page.links.append(link.url);
         }
     }
-    Q_EMIT IndexRowUpdate(rowText, row, failed ? 3 : 2);
+    job.rowText = rowText;
+    job.row = row;
+    job.startPage = url == m_siteUrl;
+    // The page's row is finished when the writer has stored it.
+    m_writer->add(std::move(job));
     markUrlDoneHere(url, 2);
 }
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,9 @@ class IndexDatabase;
 class Translator;
 
 namespace index::spider {
+
+class CrawlPageWriter;
+struct StoredPageReport;
 
 // What a website crawl needs of the project's options.
 struct WebsiteCrawlSettings
@@ -121,7 +125,8 @@ private:
                       const QByteArrayList &failed);
     void endSitemapThread();
     void finish();
-    void commitIfDue(bool force);
+    // A page the writer has stored (or failed to), or the end of its work.
+    void pageStored(const StoredPageReport &report);
     // Appends a new URL to the pending list.
     void queueUrl(const QByteArray &url, int linkKind);
 
@@ -142,7 +147,6 @@ private:
     int m_startPagesIndexed = 0;
     bool m_finishPending = false;
     bool m_finished = false;
-    int m_uncommitted = 0;
     std::vector<URLNODE> m_pending;
     std::vector<URLNODE> m_processed;
     // Normalised forms of every URL in either list, for the duplicate test.
@@ -152,6 +156,9 @@ private:
     std::atomic<bool> m_stopping{false};
     std::unique_ptr<QThread> m_sitemapThread;
     std::atomic<bool> m_sitemapStop{false};
+    // The writer stores pages while this thread looks up the stored ones.
+    std::mutex m_databaseMutex;
+    std::unique_ptr<CrawlPageWriter> m_writer;
 };
 
 } // namespace index::spider

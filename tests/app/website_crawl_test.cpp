@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <optional>
@@ -776,6 +777,9 @@ TEST_F(DirectCrawl, TheWatchdogAbortsARequestAfterThirtyTicks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !crawl->running(); }, 10000));
     EXPECT_TRUE(finished.isEmpty());
     crawl->IndexingTick();
+    // The run ends when the writer has stored its pages.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000));
+    QTest::qWait(50);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.first().first().toInt(), 1);
     const std::map<QByteArray, QByteArray> stored = { { start, "Home" } };
@@ -912,4 +916,41 @@ TEST_F(DirectCrawl, ASlowConversionDoesNotHoldTheWindow)
     ASSERT_EQ(stored.count("slow.pdf"), 1u);
     EXPECT_EQ(stored.at("slow.pdf"), "slow");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(DirectCrawl, PagesTheIndexRefusesAreNamedAndTheCrawlStillEnds)
+{
+    server.setResponse("/site/index.html", 200, "<title>Home</title><a href='a.html'>a</a> <a href='b.html'>b</a>",
+        { { "Content-Type", kHtml } });
+    for (const char *name : { "/site/a.html", "/site/b.html" })
+        server.setResponse(name, 200, "<title>Leaf</title>", { { "Content-Type", kHtml } });
+    WebsiteCrawlSettings s = settings({});
+    s.siteUrl = server.url(QStringLiteral("/site/index.html")).toUtf8();
+
+    // Another program holds the index's write lock through the whole crawl.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.file(QStringLiteral("IndexData1.db"))).constData(), &other),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    makeCrawl(std::move(s));
+    QSignalSpy finished(crawl.get(), &CWebsiteCrawl::IndexingFinished);
+    std::map<int, int> lastAction;
+    QObject::connect(crawl.get(), &CWebsiteCrawl::IndexRowUpdate,
+        [&](const QString &, int row, int action) { lastAction[row] = action; });
+    crawl->start();
+    const bool ended = finished.wait(30000);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(ended);
+
+    // The links of a page are followed before it is stored, so all three are
+    // fetched; each one's row ends failed and its error is in the log.
+    EXPECT_EQ(finished.first().first().toInt(), 3);
+    EXPECT_EQ(lastAction, (std::map<int, int> { { 1, 3 }, { 2, 3 }, { 3, 3 } }));
+    ASSERT_EQ(errors.size(), 3) << errors.join(u'\n').toStdString();
+    for (const QString &error : errors)
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Update record in database failure!"))) << error.toStdString();
+    // The start page is not in the index, so the run counts as failed.
+    EXPECT_TRUE(crawl->startPageMissed());
+    EXPECT_TRUE(pages().empty());
 }
