@@ -128,7 +128,12 @@ public:
     }
 
     // Wakes crawlers waiting for room, to see that the crawl stops.
-    void wakeWaiting() { m_room.notify_all(); }
+    void wakeWaiting()
+    {
+        // Taken and let go, so that no crawler is between its test and its wait.
+        { const std::lock_guard lock(m_mutex); }
+        m_room.notify_all();
+    }
 
 private:
     static constexpr size_t kMostWaitingJobs = 256;
