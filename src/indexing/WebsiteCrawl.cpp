@@ -53,8 +53,8 @@ QByteArray lastSegment(const QByteArray &url)
 struct StoredPageReport
 {
     QStringList errors;
-    QString rowText; // empty for a report that concerns no page
-    int row = 0;
+    QString rowText;
+    int row = 0; // 0 for a report that concerns no page
     bool stored = false;
     bool unchanged = false;
     bool startPage = false;
