@@ -1,12 +1,15 @@
 #include "app/OutputLogModel.h"
 
+#include "util/DisplayText.h"
+
 namespace vexora {
 
 OutputLogModel::OutputLogModel(QObject *parent) : QObject(parent), m_clock(&QTime::currentTime) {}
 
 void OutputLogModel::OutputLog(const QString &text, int mode, bool withTime)
 {
-    QString line = text;
+    // Lines name what sites sent: shown, never acted on by a terminal.
+    QString line = ShowControls(text);
     if (mode == Append) {
         m_text += line;
     } else if (mode == ReplaceLast) {

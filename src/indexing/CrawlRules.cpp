@@ -5,9 +5,9 @@
 
 #include <QDataStream>
 #include <QFile>
-#include <QMutexLocker>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vexora {
 
@@ -140,36 +140,6 @@ bool followsLinksOf(int kind, const CrawlRuleSettings &s)
     default:
         return false;
     }
-}
-
-bool isIpv4Host(QByteArrayView host)
-{
-    for (const char c : host) {
-        if (c != '.' && (c < '0' || c > '9'))
-            return false;
-    }
-    return !host.isEmpty();
-}
-
-// What the tail of a link (the part after its first dot) must begin with for the
-// link to belong to a subdomain of the site: "www.site.test/docs/" gives
-// "site.test/docs/". A host of two labels is its own parent domain
-// ("example.com/"), since "com/" would make every such site a subdomain. Hosts
-// without a dot and IP addresses have no subdomains: the result is empty.
-QByteArray subdomainTail(QByteArrayView siteBase)
-{
-    const qsizetype start = hostStart(siteBase);
-    qsizetype end = start;
-    while (end < siteBase.size() && !isSeparator(siteBase[end]) && siteBase[end] != ':'
-        && siteBase[end] != '?' && siteBase[end] != '#')
-        ++end;
-    const QByteArrayView host = siteBase.sliced(start, end - start);
-    const qsizetype dots = host.count('.');
-    if (dots == 0 || isIpv4Host(host))
-        return {};
-    if (dots == 1)
-        return siteBase.sliced(start).toByteArray();
-    return siteBase.sliced(siteBase.indexOf('.') + 1).toByteArray();
 }
 
 // The form of an absolute link that its type is read from: "scheme://host" and
@@ -329,16 +299,16 @@ std::vector<URLNODE> ResolvePageLinks(const QByteArrayList &found, const QByteAr
 {
     std::vector<URLNODE> links;
     const int kind = (linkKind < 0 || linkKind > 9) ? 9 : linkKind;
-    const QByteArray &pageAddress = redirectTarget.isEmpty() ? pageUrl : redirectTarget;
-    const std::optional<QByteArray> pageBase = UrlBaseFolder(pageAddress);
-    const std::optional<QByteArray> siteBase = UrlBaseFolder(siteUrl);
+    const std::optional<SiteAddress> page
+        = ParseSiteAddress(redirectTarget.isEmpty() ? pageUrl : redirectTarget);
+    const std::optional<SiteAddress> site = ParseSiteAddress(siteUrl);
     // Without a site there is nothing a link could belong to.
-    if (!pageBase || !siteBase)
+    if (!page || !site)
         return links;
 
-    const QByteArray siteTail = subdomainTail(*siteBase);
-    const qsizetype schemeEnd = siteUrl.indexOf("://");
-    const QByteArray scheme = schemeEnd > 0 ? siteUrl.first(schemeEnd) : QByteArray("http");
+    const QByteArray pageBase = page->origin() + page->folder();
+    const QByteArray siteRoot = site->origin() + '/';
+    const bool pageInSite = PlaceOf(*page, *site) == LinkPlace::SameSite;
     const bool fromSitePage = kind == 0 || kind == 1;
     const int childKind = kind % 2 == 0 ? kind + 1 : kind;
     const bool indexNoSubdomain = settings.FollowLinksofAllSites == 0
@@ -356,49 +326,53 @@ std::vector<URLNODE> ResolvePageLinks(const QByteArrayList &found, const QByteAr
         // "//host/path" keeps the scheme of the site; "?query" is the page itself
         // with another query.
         if (link.startsWith("//"))
-            link = scheme + ':' + link;
+            link = site->scheme + ':' + link;
         else if (link.startsWith('?'))
-            link = CutQueryAndFragment(pageAddress) + link;
+            link = page->origin() + page->path + link;
 
         const bool absolute = link.contains("://");
         if (classifier.ClassifyUrl(absolute ? classifiedForm(link) : link).type == NotIndexed)
             continue;
 
+        // Every decision below is made on the parsed address, with its dot
+        // segments resolved, and the address queued is that same form: what is
+        // compared is what is fetched.
+        bool mustStayInSite = false;
         if (!absolute) {
             if (link.startsWith("../") || link.startsWith("..\\")) {
-                link = ResolveDotSegments(*pageBase + stripLeadingSeparators(link));
-                if (!link.startsWith(*siteBase))
-                    continue;
+                link = pageBase + stripLeadingSeparators(link);
+                mustStayInSite = true;
             } else if (link.startsWith('/')) {
-                std::optional<QByteArray> root = UrlSiteRoot(siteUrl);
-                if (!root || root->isEmpty())
-                    continue;
-                if (!isSeparator(root->back()))
-                    root->append('/');
                 const QByteArray path = stripLeadingSeparators(link);
                 if (path.isEmpty())
                     continue;
-                link = *root + path;
-                if (!link.startsWith(*siteBase))
-                    continue;
+                link = siteRoot + path;
+                mustStayInSite = true;
             } else {
                 while (link.startsWith("./"))
                     link.remove(0, 2);
                 const QByteArray path = stripLeadingSeparators(link);
                 if (path.isEmpty())
                     continue;
-                link = *pageBase + path;
+                link = pageBase + path;
+                // A page of the site cannot climb out of it by dot segments.
+                mustStayInSite = pageInSite;
             }
-        } else if (!link.startsWith(*siteBase)) {
-            const qsizetype dot = link.indexOf('.');
-            const QByteArrayView linkTail
-                = dot < 0 ? QByteArrayView(link) : QByteArrayView(link).sliced(dot + 1);
-            if (!siteTail.isEmpty() && linkTail.startsWith(siteTail)) {
-                if (indexNoSubdomain)
-                    continue;
-                if (fromSitePage)
-                    child = 2;
-            } else if (fromSitePage) {
+        }
+        const std::optional<SiteAddress> address = ParseSiteAddress(link);
+        if (!address)
+            continue;
+        const LinkPlace place = PlaceOf(*address, *site);
+        if (!absolute) {
+            if (mustStayInSite && place != LinkPlace::SameSite)
+                continue;
+        } else if (place == LinkPlace::Subdomain) {
+            if (indexNoSubdomain)
+                continue;
+            if (fromSitePage)
+                child = 2;
+        } else if (place != LinkPlace::SameSite) {
+            if (fromSitePage) {
                 if (indexNoOtherSite)
                     continue;
                 child = 6;
@@ -408,9 +382,65 @@ std::vector<URLNODE> ResolvePageLinks(const QByteArrayList &found, const QByteAr
                 child = 9;
             }
         }
-        links.push_back(URLNODE { link, 0, child });
+        links.push_back(URLNODE { address->text(), 0, child });
     }
     return links;
+}
+
+QByteArray SubdomainParent(const SiteAddress &site)
+{
+    if (site.numericHost())
+        return {};
+    const qsizetype dots = site.host.count('.');
+    if (dots == 0)
+        return {};
+    // "com" would make every site of the domain a subdomain.
+    if (dots == 1)
+        return site.host;
+    return site.host.sliced(site.host.indexOf('.') + 1);
+}
+
+LinkPlace PlaceOf(const SiteAddress &address, const SiteAddress &site)
+{
+    const bool inFolder = address.path.startsWith(site.folder());
+    if (address.host == site.host) {
+        if (!inFolder)
+            return LinkPlace::SameHost;
+        // The site's folder on another scheme or port is as near as a subdomain.
+        return address.scheme == site.scheme && address.port == site.port ? LinkPlace::SameSite
+                                                                         : LinkPlace::Subdomain;
+    }
+    const QByteArray parent = SubdomainParent(site);
+    // A port written out must be the site's; the default ports of http and
+    // https count as the same.
+    const int port = address.defaultPort() ? 0 : address.port;
+    const int sitePort = site.defaultPort() ? 0 : site.port;
+    // One label in front of the parent domain: "shop.site.test" beside
+    // "www.site.test", not "a.b.site.test".
+    const bool oneLevel = IsSubdomainOf(address.host, parent)
+        && address.host.indexOf('.') == address.host.size() - parent.size() - 1;
+    if (inFolder && port == sitePort && oneLevel)
+        return LinkPlace::Subdomain;
+    return LinkPlace::OtherSite;
+}
+
+bool IsSiteFamilyHost(QByteArrayView host, const SiteAddress &site)
+{
+    if (host == site.host)
+        return true;
+    const QByteArray parent = SubdomainParent(site);
+    return !parent.isEmpty() && (host == parent || IsSubdomainOf(host, parent));
+}
+
+bool SiteScope::mayRedirectTo(const SiteAddress &target) const
+{
+    if (robots && robots->disallows(target))
+        return false;
+    // "www." and back, http to https and the like stay with the site.
+    if (IsSiteFamilyHost(target.host, site))
+        return true;
+    return rules.FollowLinksofAllSites != 0 || rules.FollowLinksofAffiliateLinkPage != 0
+        || rules.IndexAffiliateLinkPage != 0;
 }
 
 UrlListIndex::UrlListIndex(QByteArrayList defaultWebpages)
@@ -459,111 +489,218 @@ bool IsUrlListed(
     return false;
 }
 
-RobotsDisallowList &RobotsDisallowList::instance()
+namespace {
+
+// Steps (bytes scanned) that the wildcard rules may take for one address.
+constexpr qint64 kRobotsBudget = 1 << 20;
+// Rules kept of one robots.txt; a file of kMostRobotsBytes holds fewer
+// plain rules than this, and wildcard rules beyond the second bound are not
+// worth their time.
+constexpr qsizetype kMostRobotsRules = 100000;
+constexpr qsizetype kMostWildcardRules = 1000;
+
+enum class GlobResult { NoMatch, Match, OutOfSteps };
+
+// A rule with "*" against the start of a path; a last "$" anchors its end.
+// Leftmost matching of each piece between stars is enough: a later piece can
+// only gain from an earlier end of the one before.
+GlobResult globMatch(QByteArrayView text, QByteArrayView rule, qint64 &budget)
 {
-    static RobotsDisallowList list;
-    return list;
+    const bool toEnd = rule.endsWith('$');
+    if (toEnd)
+        rule.chop(1);
+    qsizetype star = rule.indexOf('*');
+    const QByteArrayView first = rule.first(star < 0 ? rule.size() : star);
+    if (!text.startsWith(first))
+        return GlobResult::NoMatch;
+    qsizetype pos = first.size();
+    while (star >= 0) {
+        const qsizetype next = rule.indexOf('*', star + 1);
+        const QByteArrayView piece = rule.sliced(star + 1, (next < 0 ? rule.size() : next) - star - 1);
+        budget -= 1 + (text.size() - pos);
+        if (budget < 0)
+            return GlobResult::OutOfSteps;
+        if (next < 0 && toEnd)
+            return text.size() - pos >= piece.size() && text.endsWith(piece) ? GlobResult::Match
+                                                                              : GlobResult::NoMatch;
+        if (!piece.isEmpty()) {
+            const qsizetype found = text.indexOf(piece, pos);
+            if (found < 0)
+                return GlobResult::NoMatch;
+            pos = found + piece.size();
+        }
+        star = next;
+    }
+    return !toEnd || pos == text.size() ? GlobResult::Match : GlobResult::NoMatch;
 }
 
-QByteArrayList RobotsDisallowList::entries() const
-{
-    const QMutexLocker lock(&m_mutex);
-    return m_entries;
-}
+} // namespace
 
-bool RobotsDisallowList::add(const QByteArray &url)
+RobotsRules::RobotsRules(QByteArray origin)
+    : m_origin(std::move(origin))
+{ }
+
+bool RobotsRules::addDisallow(QByteArrayView written)
 {
-    const QMutexLocker lock(&m_mutex);
-    if (m_listed.contains(url))
+    QByteArray rule = written.trimmed().toByteArray();
+    if (rule.isEmpty() || m_entries.size() >= kMostRobotsRules)
         return false;
-    m_listed.insert(url);
-    m_entries.append(url);
-    m_patterns.append(WildcardPattern(url, WildcardSyntax::Plain));
+    if (rule.contains("://")) {
+        // A full address is a rule only for this site; one site never rules
+        // over another's pages.
+        const std::optional<SiteAddress> address = ParseSiteAddress(rule);
+        if (!address || address->origin() != m_origin)
+            return false;
+        rule = address->path + address->query;
+    } else if (!rule.startsWith('/')) {
+        rule.prepend('/');
+    }
+    rule = asciiLower(NormaliseEscapes(rule));
+    if (m_listed.contains(rule))
+        return false;
+    if (rule.contains('*')) {
+        if (qsizetype(m_wildcards.size()) >= kMostWildcardRules)
+            return false;
+        m_wildcards.push_back(rule);
+    } else if (rule.endsWith('$')) {
+        m_exact.insert(rule.first(rule.size() - 1));
+    } else {
+        // Kept sorted, and with no rule that a shorter one covers: then the
+        // only rule that can be a prefix of a path is the last one not after it.
+        const auto at = std::upper_bound(m_prefixes.begin(), m_prefixes.end(), rule);
+        if (at != m_prefixes.begin() && rule.startsWith(*(at - 1))) {
+            m_listed.insert(rule);
+            m_entries.append(rule);
+            return true;
+        }
+        auto covered = at;
+        while (covered != m_prefixes.end() && covered->startsWith(rule))
+            ++covered;
+        m_prefixes.insert(m_prefixes.erase(at, covered), rule);
+    }
+    m_listed.insert(rule);
+    m_entries.append(rule);
     return true;
 }
 
-bool RobotsDisallowList::matches(QByteArrayView url) const
+bool RobotsRules::matchesPath(QByteArrayView path) const
 {
-    const QMutexLocker lock(&m_mutex);
-    return IsUrlOnList(url, m_patterns);
+    if (!m_exact.isEmpty() && m_exact.contains(path.toByteArray()))
+        return true;
+    // Compared as QByteArray compares, byte by byte without sign.
+    const auto at = std::upper_bound(m_prefixes.begin(), m_prefixes.end(), path,
+                                     [](QByteArrayView value, const QByteArray &rule) {
+                                         const int order = std::memcmp(value.data(), rule.constData(),
+                                                                       size_t(std::min(value.size(), rule.size())));
+                                         return order < 0 || (order == 0 && value.size() < rule.size());
+                                     });
+    if (at != m_prefixes.begin() && path.startsWith(*(at - 1)))
+        return true;
+    qint64 budget = kRobotsBudget;
+    for (const QByteArray &rule : m_wildcards) {
+        switch (globMatch(path, rule, budget)) {
+        case GlobResult::Match:
+            return true;
+        case GlobResult::NoMatch:
+            break;
+        case GlobResult::OutOfSteps:
+            // Undecided within the steps an address may take: the address is
+            // left alone, as the site may have meant to forbid it.
+            m_tooComplex.store(true);
+            return true;
+        }
+    }
+    return false;
 }
 
-void RobotsDisallowList::clearForTests()
+bool RobotsRules::disallows(const SiteAddress &address) const
 {
-    const QMutexLocker lock(&m_mutex);
-    m_entries.clear();
-    m_listed.clear();
-    m_patterns.clear();
+    if (m_entries.isEmpty() || address.origin() != m_origin)
+        return false;
+    return matchesPath(asciiLower(address.path + address.query));
+}
+
+bool RobotsRules::disallows(QByteArrayView url) const
+{
+    const std::optional<SiteAddress> address = ParseSiteAddress(url);
+    return address && disallows(*address);
+}
+
+QByteArrayList RobotsRules::entries() const
+{
+    QByteArrayList out;
+    out.reserve(m_entries.size());
+    for (const QByteArray &rule : m_entries)
+        out.append(m_origin + rule);
+    return out;
+}
+
+void ParseRobotsTxt(QByteArrayView whole, RobotsRules *rules, QByteArrayList *sitemaps)
+{
+    QByteArrayView text = whole.first(std::min<qsizetype>(whole.size(), kMostRobotsBytes));
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    bool inRecord = false;
+    bool afterAgentLine = false;
+    qsizetype pos = 0;
+    QByteArray line;
+    while (pos < text.size()) {
+        // Lines end in LF, CR LF or a lone CR.
+        qsizetype end = pos;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        QByteArrayView raw = text.sliced(pos, end - pos);
+        pos = end + 1;
+        const qsizetype comment = raw.indexOf('#');
+        if (comment >= 0)
+            raw = raw.first(comment);
+        asciiLowerInto(raw, line);
+        // Sitemap lines stand outside the records and keep their letter case.
+        if (line.startsWith("sitemap:")) {
+            afterAgentLine = false;
+            const QByteArray address = raw.sliced(8).trimmed().toByteArray();
+            if (sitemaps && !address.isEmpty() && sitemaps->size() < kMaxSitemapFiles && !sitemaps->contains(address))
+                sitemaps->append(address);
+            continue;
+        }
+        if (line.startsWith("user-agent:")) {
+            const QByteArray agent = line.sliced(11).trimmed();
+            const bool ours = agent == "*" || agent == kCrawlerToken;
+            // Agent lines in a row share the rules that follow them.
+            inRecord = afterAgentLine ? (inRecord || ours) : ours;
+            afterAgentLine = true;
+            continue;
+        }
+        if (line.trimmed().isEmpty())
+            continue; // blank lines do not end a record
+        afterAgentLine = false;
+        if (rules && inRecord && line.startsWith("disallow:"))
+            rules->addDisallow(QByteArrayView(line).sliced(9));
+    }
 }
 
 bool ReadRobotsTxt(const QByteArray &siteUrl, const CrawlRuleSettings &settings,
-    const std::function<int(const QByteArray &, const QString &)> &download, QByteArrayList *sitemaps)
+    const std::function<int(const QByteArray &, const QString &)> &download, RobotsRules *rules,
+    QByteArrayList *sitemaps)
 {
-    const bool rules = settings.RespectRobotsTxt == 1;
-    if ((!rules && !sitemaps) || !download)
+    const bool respect = settings.RespectRobotsTxt == 1 && rules;
+    if ((!respect && !sitemaps) || !download)
         return false;
-    const std::optional<QByteArray> root = UrlSiteRoot(siteUrl);
-    if (!root)
+    const std::optional<SiteAddress> site = ParseSiteAddress(siteUrl);
+    if (!site)
         return false;
     const QString path = settings.TempDir + QStringLiteral("robots.txt");
     // A file left from another site must never stand in for this one.
     QFile::remove(path);
-    if (download(*root + "robots.txt", path) != 0)
+    if (download(site->origin() + "/robots.txt", path) != 0)
         return false;
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-
-    RobotsDisallowList &disallowed = RobotsDisallowList::instance();
-    bool inRecord = false;
-    bool afterAgentLine = false;
-    bool firstLine = true;
-    while (!file.atEnd()) {
-        QByteArray chunk = file.readLine();
-        if (firstLine && chunk.startsWith("\xEF\xBB\xBF"))
-            chunk.remove(0, 3);
-        firstLine = false;
-        // Lines may also end in a lone carriage return.
-        for (QByteArray raw : chunk.split('\r')) {
-            const qsizetype comment = raw.indexOf('#');
-            if (comment >= 0)
-                raw.truncate(comment);
-            while (raw.endsWith('\n'))
-                raw.chop(1);
-            const QByteArray line = asciiLower(raw);
-            // Sitemap lines stand outside the records and keep their letter case.
-            if (line.startsWith("sitemap:")) {
-                afterAgentLine = false;
-                const QByteArray address = raw.sliced(8).trimmed();
-                if (sitemaps && !address.isEmpty() && sitemaps->size() < kMaxSitemapFiles
-                    && !sitemaps->contains(address))
-                    sitemaps->append(address);
-                continue;
-            }
-            if (line.startsWith("user-agent:")) {
-                const QByteArray agent = line.sliced(11).trimmed();
-                const bool ours = agent == "*" || agent == kCrawlerToken;
-                // Agent lines in a row share the rules that follow them.
-                inRecord = afterAgentLine ? (inRecord || ours) : ours;
-                afterAgentLine = true;
-                continue;
-            }
-            if (line.trimmed().isEmpty())
-                continue; // blank lines do not end a record
-            afterAgentLine = false;
-            if (!rules || !inRecord || !line.startsWith("disallow:"))
-                continue;
-            QByteArray rule = line.sliced(9).trimmed();
-            if (rule.isEmpty())
-                continue;
-            if (!rule.contains("://")) {
-                if (rule.startsWith('/'))
-                    rule.remove(0, 1);
-                rule.prepend(asciiLower(*root));
-            }
-            disallowed.add(rule);
-        }
-    }
+    const QByteArray text = file.read(kMostRobotsBytes);
+    file.close();
+    QFile::remove(path);
+    ParseRobotsTxt(text, respect ? rules : nullptr, sitemaps);
     return true;
 }
 

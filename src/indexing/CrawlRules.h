@@ -1,16 +1,19 @@
 #pragma once
 
+#include "platform/AddressClass.h"
+#include "util/SiteAddress.h"
 #include "util/Wildcard.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QByteArrayView>
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vexora {
@@ -118,35 +121,93 @@ private:
     QHash<QByteArray, int> m_counts;
 };
 
-// The addresses that robots.txt files forbid, for the whole run of the program:
-// lower case, each once, never emptied. Safe to use from any thread.
-class RobotsDisallowList
+// The rules of one site's robots.txt for this crawler: the paths of the site
+// (its origin, "scheme://host[:port]") that the crawl may not fetch. Rules are
+// compared without regard to letter case, "*" stands for any run of bytes and
+// a last "$" for the end of the address. A match takes a time bounded per
+// address whatever the file holds: rules without wildcards are looked up, and
+// the wildcard rules share a budget of steps; an address the budget cannot
+// decide counts as forbidden, and tooComplex() turns true.
+class RobotsRules
 {
 public:
-    static RobotsDisallowList &instance();
+    explicit RobotsRules(QByteArray origin = {});
 
+    const QByteArray &origin() const { return m_origin; }
+    // A rule as written after "Disallow:"; a full address counts only when it
+    // names this origin. False when the rule was not taken (empty, another
+    // site's, listed already, or one too many).
+    bool addDisallow(QByteArrayView rule);
+    // Whether the address (of any site) is forbidden by these rules.
+    bool disallows(const SiteAddress &address) const;
+    bool disallows(QByteArrayView url) const;
+    // The rules in the order they were read, each as origin + rule, lower case.
     QByteArrayList entries() const;
-    // False when the address is listed already.
-    bool add(const QByteArray &url);
-    // Whether the url matches an entry as a wildcard pattern (IsUrlOnList).
-    bool matches(QByteArrayView url) const;
-    void clearForTests();
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    bool tooComplex() const { return m_tooComplex.load(); }
 
 private:
-    RobotsDisallowList() = default;
+    bool matchesPath(QByteArrayView lowerPath) const;
 
-    mutable QMutex m_mutex;
-    QByteArrayList m_entries;
+    QByteArray m_origin;
+    QByteArrayList m_entries; // the rules as read, without the origin
     QSet<QByteArray> m_listed;
-    WildcardList m_patterns; // the entries, compiled once
+    std::vector<QByteArray> m_prefixes; // plain rules, sorted, none a prefix of another
+    QSet<QByteArray> m_exact; // plain rules that end in "$"
+    std::vector<QByteArray> m_wildcards; // rules with "*"
+    mutable std::atomic<bool> m_tooComplex { false };
 };
 
-// Reads the robots.txt of the site into RobotsDisallowList (unless the
-// settings say not to respect it) and, when sitemaps is given, appends the
-// addresses of its Sitemap lines. download(url, path) stores a URL in a file
+// The most of a robots.txt that is read: what crawlers agree to read at least.
+inline constexpr qint64 kMostRobotsBytes = 500 * 1024;
+
+// Reads the text of a robots.txt from the site of origin: the rules for this
+// crawler go to rules (when given), the addresses of its Sitemap lines to
+// sitemaps (when given), each once.
+void ParseRobotsTxt(QByteArrayView text, RobotsRules *rules, QByteArrayList *sitemaps);
+
+// Downloads the robots.txt of the site and reads it: the rules (unless the
+// settings say not to respect robots.txt) into rules, the sitemaps it names
+// into sitemaps when that is given. download(url, path) stores a URL in a file
 // and returns 0 on success (the spider's DownloadUrlToFile). True when a
 // robots.txt was read.
 bool ReadRobotsTxt(const QByteArray &siteUrl, const CrawlRuleSettings &settings,
-    const std::function<int(const QByteArray &, const QString &)> &download, QByteArrayList *sitemaps = nullptr);
+    const std::function<int(const QByteArray &, const QString &)> &download, RobotsRules *rules,
+    QByteArrayList *sitemaps = nullptr);
+
+// Where an address stands to the site a crawl started from.
+enum class LinkPlace {
+    SameSite, // same scheme, host and port, inside the site's folder
+    SameHost, // the site's host, outside its folder or on another scheme or port
+    Subdomain, // a host beside the site's (or its host on another scheme or port), in the same folder
+    OtherSite,
+};
+LinkPlace PlaceOf(const SiteAddress &address, const SiteAddress &site);
+
+// The domain whose subdomains count as the site's: "www.site.test" gives
+// "site.test", a name of two labels is its own; nothing for a name of one
+// label or an IP address.
+QByteArray SubdomainParent(const SiteAddress &site);
+
+// Whether host is one of the site's own hosts: its host, its parent domain or
+// a subdomain of that at any depth. Redirects, robots.txt and sitemaps may
+// move between them.
+bool IsSiteFamilyHost(QByteArrayView host, const SiteAddress &site);
+
+// What a crawler needs to know of the site it fetches for: where the site is,
+// what the crawl may connect to, the site's robots.txt rules and the options
+// that decide which redirects are followed.
+struct SiteScope
+{
+    SiteAddress site;
+    ConnectPolicy policy;
+    std::shared_ptr<const RobotsRules> robots; // none when not read or not respected
+    CrawlRuleSettings rules;
+
+    // Whether a fetch of this site may go on to the address a server redirected
+    // it to: one of the site's own hosts, another site only when the options
+    // index other sites, and never an address robots.txt forbids.
+    bool mayRedirectTo(const SiteAddress &target) const;
+};
 
 } // namespace vexora

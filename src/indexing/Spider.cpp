@@ -3,6 +3,7 @@
 #include "platform/Translator.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -10,8 +11,11 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
 
 namespace vexora {
 
@@ -30,13 +34,18 @@ public:
         return pool;
     }
 
-    CURL *take()
+    // A handle that last served the same connection policy: its live
+    // connections were opened under that policy, and one opened for a crawl
+    // that may reach the machine itself must never serve one that may not.
+    CURL *take(const QByteArray &policyKey)
     {
         {
             const std::lock_guard lock(m_mutex);
-            if (!m_idle.empty()) {
-                CURL *curl = m_idle.back();
-                m_idle.pop_back();
+            for (auto it = m_idle.rbegin(); it != m_idle.rend(); ++it) {
+                if (it->first != policyKey)
+                    continue;
+                CURL *curl = it->second;
+                m_idle.erase(std::next(it).base());
                 // Options go back to their defaults; live connections stay.
                 curl_easy_reset(curl);
                 return curl;
@@ -45,18 +54,21 @@ public:
         return m_ready ? curl_easy_init() : nullptr;
     }
 
-    void give(CURL *curl)
+    void give(CURL *curl, const QByteArray &policyKey)
     {
         if (!curl)
             return;
+        CURL *oldest = nullptr;
         {
             const std::lock_guard lock(m_mutex);
-            if (m_idle.size() < kMaxIdle) {
-                m_idle.push_back(curl);
-                return;
+            m_idle.emplace_back(policyKey, curl);
+            if (m_idle.size() > kMaxIdle) {
+                oldest = m_idle.front().second;
+                m_idle.erase(m_idle.begin());
             }
         }
-        curl_easy_cleanup(curl);
+        if (oldest)
+            curl_easy_cleanup(oldest);
     }
 
     CURLSH *share() const { return m_share; }
@@ -79,7 +91,7 @@ private:
 
     ~CurlPool()
     {
-        for (CURL *curl : m_idle)
+        for (const auto &[key, curl] : m_idle)
             curl_easy_cleanup(curl);
         if (m_share)
             curl_share_cleanup(m_share);
@@ -98,7 +110,7 @@ private:
     CURLSH *m_share = nullptr;
     std::mutex m_locks[CURL_LOCK_DATA_LAST];
     std::mutex m_mutex;
-    std::vector<CURL *> m_idle;
+    std::vector<std::pair<QByteArray, CURL *>> m_idle; // oldest first
 };
 
 struct SlistDeleter
@@ -168,9 +180,9 @@ void setSessionOptions(
     if (settings.TimeOut > 0)
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(settings.TimeOut));
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed one at a time by followRedirects, each checked
+    // before it is asked.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.caFile.isEmpty())
@@ -246,6 +258,7 @@ struct SpiderTransfer
     qint64 received = 0;
     bool stopped = false; // the body was left unread on purpose
     bool tooLarge = false; // a document over the limit
+    bool answered = false; // the server began an answer
     QString fileError;
 
     void restart()
@@ -255,7 +268,7 @@ struct SpiderTransfer
         content.clear();
         file.reset(); // an uncommitted save file leaves nothing behind
         received = 0;
-        stopped = tooLarge = false;
+        stopped = tooLarge = answered = false;
         fileError.clear();
     }
     void newResponse()
@@ -364,6 +377,7 @@ struct SpiderTransfer
         clock->store(0);
         const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
         if (line.startsWith("HTTP/")) {
+            answered = true;
             newResponse(); // each redirect step brings its own headers
             return;
         }
@@ -411,6 +425,113 @@ enum RequestFailure {
     Retry = -4, // failed after the server took the connection
     Failed = -5, // failed before that
 };
+
+// The most redirects one fetch follows.
+constexpr int kMostRedirects = 10;
+
+// Checks every connection libcurl opens against the crawl's policy: the
+// address checked is the one connected to, whatever name or notation led
+// there, also after a redirect or a change of the name's DNS answer.
+struct ConnectGuard
+{
+    const ConnectPolicy *policy = nullptr;
+    QByteArray refused; // the first address refused
+    AddressClass refusedClass = AddressClass::Unusable;
+};
+
+curl_socket_t openSocket(void *user, curlsocktype, curl_sockaddr *address)
+{
+    auto *guard = static_cast<ConnectGuard *>(user);
+    if (guard->policy && !guard->policy->allows(&address->addr)) {
+        if (guard->refused.isEmpty()) {
+            guard->refused = AddressText(&address->addr);
+            guard->refusedClass = guard->policy->classOf(&address->addr);
+        }
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+bool isRedirectStatus(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// What a fetch and the redirects it followed came to.
+struct FollowOutcome
+{
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    QByteArray finalUrl; // the address of the last answer
+    int redirects = 0;
+    QByteArray refusedAddress; // a connection the policy refused, and why
+    AddressClass refusedClass = AddressClass::Unusable;
+    QByteArray refusedTarget; // a redirect that is not followed
+};
+
+// Asks for url and then for each address it redirects to, one request at a
+// time: each address must be one the policy lets the crawl ask for and, after
+// a redirect, one mayFollow accepts. prepare(url, hop) sets a request's
+// options on the reset handle. stopped tells a write that ended the answer
+// on purpose from a failed one. Every request together must end by deadline.
+FollowOutcome followRedirects(CURL *curl, QByteArray url, const ConnectPolicy *policy,
+    const std::function<bool(const SiteAddress &)> &mayFollow, const QDeadlineTimer &deadline,
+    const bool *stopped, const std::function<void(const QByteArray &, int)> &prepare)
+{
+    FollowOutcome out;
+    for (int hop = 0;; ++hop) {
+        out.finalUrl = url;
+        const CrackedUrl cracked = crackUrl(url);
+        if (policy && !policy->allowsLiteral(cracked.server)) {
+            // A written address refused before anything is sent.
+            out.code = CURLE_COULDNT_CONNECT;
+            out.refusedAddress = cracked.server;
+            const QByteArray bare = cracked.server.startsWith('[') ? cracked.server.sliced(1).chopped(1) : cracked.server;
+            out.refusedClass = bare == "localhost" || bare.endsWith(".localhost") ? AddressClass::Loopback
+                                                                                 : policy->classOf(bare);
+            return out;
+        }
+        curl_easy_reset(curl);
+        prepare(url, hop);
+        ConnectGuard guard { policy, {}, AddressClass::Unusable };
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &guard);
+        if (!deadline.isForever()) {
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0) {
+                out.code = CURLE_OPERATION_TIMEDOUT;
+                return out;
+            }
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(left));
+        }
+        out.code = curl_easy_perform(curl);
+        if (!guard.refused.isEmpty() && out.code == CURLE_COULDNT_CONNECT) {
+            out.refusedAddress = guard.refused;
+            out.refusedClass = guard.refusedClass;
+            return out;
+        }
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+        const bool answered = out.code == CURLE_OK || (out.code == CURLE_WRITE_ERROR && stopped && *stopped);
+        if (!answered || !isRedirectStatus(out.status))
+            return out;
+        char *location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (!location)
+            return out; // a redirect without a target is the answer
+        if (hop >= kMostRedirects) {
+            out.code = CURLE_TOO_MANY_REDIRECTS;
+            return out;
+        }
+        const std::optional<SiteAddress> target = ParseSiteAddress(location);
+        if (!target || (mayFollow && !mayFollow(*target))) {
+            // A target that is no address is shown as a site sent it, escaped.
+            out.refusedTarget = target ? target->text() : NormaliseEscapes(cutUtf8(QByteArray(location), 255));
+            return out;
+        }
+        url = target->text();
+        ++out.redirects;
+    }
+}
 
 } // namespace
 
@@ -471,10 +592,16 @@ QByteArray PrepareUrl(const QByteArray &url)
 bool findLogin(const SpiderSettings &settings, const QByteArray &pageAddress, QByteArray *user,
     QByteArray *password)
 {
-    const QByteArray page = withoutTrailingSlash(pageAddress);
+    // Both sides in the form the crawl asks for addresses in, so that a login
+    // written as "HTTP://Site/Page" still names the page the crawl asks for.
+    const auto normal = [](const QByteArray &address) {
+        const QByteArray form = NormaliseSiteAddress(address);
+        return withoutTrailingSlash(form.isEmpty() ? address : form);
+    };
+    const QByteArray page = normal(pageAddress);
     bool found = false;
     for (const auto &[website, login] : settings.logins) {
-        if (withoutTrailingSlash(website) == page) {
+        if (normal(website) == page) {
             *user = login.first;
             *password = login.second;
             found = true;
@@ -562,6 +689,8 @@ void CSpiderThread::assign(CThreadData record)
         m_url = m_record.url;
         m_authority.clear();
         m_lastError = 0;
+        m_redirects = 0;
+        m_finalUrl.clear();
         m_lastMessage.clear();
         m_aborted.store(false);
         m_requestClock.store(kRequestClockIdle);
@@ -600,7 +729,8 @@ void CSpiderThread::run()
 
 void CSpiderThread::CrawlerThreadProc()
 {
-    m_curl = CurlPool::instance().take();
+    m_policyKey = m_record.scope ? m_record.scope->policy.key() : QByteArray();
+    m_curl = CurlPool::instance().take(m_policyKey);
     if (!m_curl || m_url.isEmpty() || aborted() || !PrepareUrl()) {
         m_host.MarkUrlDone(m_url, 3);
         return;
@@ -635,7 +765,7 @@ bool CSpiderThread::pause(int milliseconds)
 
 bool CSpiderThread::CloseConnections()
 {
-    CurlPool::instance().give(static_cast<CURL *>(m_curl));
+    CurlPool::instance().give(static_cast<CURL *>(m_curl), m_policyKey);
     m_curl = nullptr;
     return !aborted();
 }
@@ -643,23 +773,8 @@ bool CSpiderThread::CloseConnections()
 int CSpiderThread::performRequest(SpiderTransfer &transfer, bool freshConnection)
 {
     CURL *curl = static_cast<CURL *>(m_curl);
-    curl_easy_reset(curl);
-    transfer.restart();
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const Slist resolve = makeSlist(m_settings.resolve);
-    setSessionOptions(curl, m_settings, resolve.get(), errorBuffer);
-    const QByteArray url = m_record.scheme + m_authority + requestObject(m_record.object);
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    if (freshConnection)
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-
-    QByteArray user;
-    QByteArray password;
-    if (findLogin(m_settings, pageAddress(), &user, &password)) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-    }
     // A page stored before is sent again only when it changed.
     QByteArrayList conditions;
     if (!m_record.ifNoneMatch.isEmpty())
@@ -667,19 +782,59 @@ int CSpiderThread::performRequest(SpiderTransfer &transfer, bool freshConnection
     if (!m_record.ifModifiedSince.isEmpty())
         conditions.append("If-Modified-Since: " + m_record.ifModifiedSince);
     const Slist headers = makeSlist(conditions);
-    if (headers)
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writePage);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, transferProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-
-    const CURLcode code = curl_easy_perform(curl);
+    const SiteScope *scope = m_record.scope.get();
+    // The whole answer, redirects included, within the time-out.
+    const QDeadlineTimer deadline = m_settings.TimeOut > 0 ? QDeadlineTimer(qint64(m_settings.TimeOut) * 1000)
+                                                           : QDeadlineTimer(QDeadlineTimer::Forever);
+    const auto prepare = [&](const QByteArray &url, int hop) {
+        transfer.restart();
+        errorBuffer[0] = 0;
+        setSessionOptions(curl, m_settings, resolve.get(), errorBuffer);
+        const CrackedUrl cracked = crackUrl(url);
+        const QByteArray requestUrl = cracked.scheme + cracked.authority + requestObject(cracked.object);
+        curl_easy_setopt(curl, CURLOPT_URL, requestUrl.constData());
+        if (freshConnection && hop == 0)
+            curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        // The login of the address asked for, never that of the page a
+        // redirect came from.
+        QByteArray user;
+        QByteArray password;
+        if (findLogin(m_settings, url, &user, &password)) {
+            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+            curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        }
+        if (headers)
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writePage);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, readHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, transferProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    };
+    std::function<bool(const SiteAddress &)> mayFollow;
+    if (scope)
+        mayFollow = [scope](const SiteAddress &target) { return scope->mayRedirectTo(target); };
+    const FollowOutcome outcome = followRedirects(curl, pageAddress(), scope ? &scope->policy : nullptr, mayFollow,
+                                                  deadline, &transfer.stopped, prepare);
+    m_finalUrl = outcome.finalUrl;
+    m_redirects = outcome.redirects;
     if (aborted())
         return Aborted;
+    if (!outcome.refusedAddress.isEmpty()) {
+        m_host.errorLine(m_translator.Translate("Get page \"%1\" failure! Connection to %2 refused: it is %3, and the site is not.")
+                             .arg(QString::fromUtf8(pageAddress()), QString::fromUtf8(outcome.refusedAddress),
+                                  m_translator.Translate(AddressClassName(outcome.refusedClass))));
+        return Reported;
+    }
+    if (!outcome.refusedTarget.isEmpty()) {
+        m_host.errorLine(
+            m_translator.Translate("Get page \"%1\" failure! It redirects to \"%2\", which this crawl does not follow.")
+                .arg(QString::fromUtf8(pageAddress()), QString::fromUtf8(outcome.refusedTarget)));
+        return Reported;
+    }
     if (transfer.tooLarge)
         return Dropped;
     if (!transfer.fileError.isEmpty()) {
@@ -687,14 +842,15 @@ int CSpiderThread::performRequest(SpiderTransfer &transfer, bool freshConnection
                              .arg(transfer.documentPath, transfer.fileError));
         return Reported;
     }
-    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.stopped)) {
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        return int(status);
-    }
-    m_lastError = code;
-    m_lastMessage = curlMessage(code, errorBuffer);
-    return isRetryable(code) ? Retry : Failed;
+    if (outcome.code == CURLE_OK || (outcome.code == CURLE_WRITE_ERROR && transfer.stopped))
+        return int(outcome.status);
+    m_lastError = outcome.code;
+    m_lastMessage = curlMessage(outcome.code, errorBuffer);
+    // A server that sent part of its answer and then ran out of time gets no
+    // second chance: a page that drips would take twice the time-out.
+    if (outcome.code == CURLE_OPERATION_TIMEDOUT && transfer.answered)
+        return Failed;
+    return isRetryable(outcome.code) ? Retry : Failed;
 }
 
 int CSpiderThread::SendGetRequest(SpiderTransfer &transfer)
@@ -769,12 +925,8 @@ bool CSpiderThread::FetchPage()
         return false;
     }
 
-    CURL *curl = transfer.curl;
-    long redirects = 0;
-    curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
-    const char *finalUrl = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl);
-    m_record.redirectTarget = redirects > 0 && finalUrl ? QByteArray(finalUrl) : QByteArray();
+    m_record.redirects = m_redirects;
+    m_record.redirectTarget = m_redirects > 0 ? m_finalUrl : QByteArray();
     m_record.lastModified = LastModifiedTime(transfer.lastModified);
     m_record.contentLength = transfer.contentLength;
     m_record.etag = KeptValidator(transfer.etag);
@@ -800,16 +952,25 @@ bool CSpiderThread::FetchPage()
 }
 
 int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSettings &settings,
-    const std::atomic<bool> *stop)
+    const DownloadOptions &options)
 {
     struct Download
     {
         QString path;
+        qint64 most = kMaxTextBytes;
+        bool keepFirst = false;
         std::unique_ptr<QSaveFile> file;
         qint64 received = 0;
         bool fileFailed = false;
         bool tooLarge = false;
+        bool cut = false; // the answer was cut at the limit on purpose
 
+        void restart()
+        {
+            file.reset(); // an uncommitted save file leaves nothing behind
+            received = 0;
+            fileFailed = tooLarge = cut = false;
+        }
         bool open()
         {
             file = std::make_unique<QSaveFile>(path);
@@ -819,10 +980,14 @@ int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSe
         static size_t write(char *data, size_t size, size_t count, void *user)
         {
             auto *download = static_cast<Download *>(user);
-            const qint64 bytes = qint64(size * count);
-            if (download->received + bytes > kMaxTextBytes) {
-                download->tooLarge = true;
-                return 0;
+            qint64 bytes = qint64(size * count);
+            if (download->received + bytes > download->most) {
+                if (!download->keepFirst) {
+                    download->tooLarge = true;
+                    return 0;
+                }
+                bytes = download->most - download->received;
+                download->cut = true;
             }
             if (!download->file && !download->open())
                 return 0;
@@ -831,56 +996,99 @@ int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSe
                 return 0;
             }
             download->received += bytes;
-            return size * count;
+            return download->cut ? 0 : size * count;
         }
     };
 
     CurlPool &pool = CurlPool::instance();
-    CURL *curl = pool.take();
+    const QByteArray policyKey = options.policy ? options.policy->key() : QByteArray();
+    CURL *curl = pool.take(policyKey);
     if (!curl)
         return 4;
-    Download download { path, nullptr };
+    Download download { path, options.mostBytes, options.keepFirstBytes, nullptr };
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const Slist resolve = makeSlist(settings.resolve);
     const Slist headers = makeSlist({ "Pragma: no-cache" });
-    setSessionOptions(curl, settings, resolve.get(), errorBuffer);
-    const CrackedUrl cracked = crackUrl(url);
-    const QByteArray requestUrl
-        = cracked.scheme + cracked.authority + requestObject(cracked.object);
-    curl_easy_setopt(curl, CURLOPT_URL, requestUrl.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    // This runs on the main thread, where no watchdog looks: a server that stops
-    // answering must not hold it for longer than a crawler request may take.
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(std::max(settings.TimeOut, 30)));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Download::write);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
-    if (stop) {
-        // libcurl asks about once a second even while nothing arrives.
-        curl_xferinfo_callback stopped = [](void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-            return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
-        };
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopped);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool> *>(stop));
+    const auto prepare = [&](const QByteArray &address, int) {
+        download.restart();
+        setSessionOptions(curl, settings, resolve.get(), errorBuffer);
+        const CrackedUrl cracked = crackUrl(address);
+        const QByteArray requestUrl = cracked.scheme + cracked.authority + requestObject(cracked.object);
+        curl_easy_setopt(curl, CURLOPT_URL, requestUrl.constData());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Download::write);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+        if (options.stop) {
+            // libcurl asks about once a second even while nothing arrives.
+            curl_xferinfo_callback stopped = [](void *flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+                return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
+            };
+            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stopped);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool> *>(options.stop));
+        }
+    };
+
+    // This runs where no watchdog looks: a server that stops answering must
+    // not hold it for longer than a crawler request may take.
+    const QDeadlineTimer deadline(qint64(std::max(settings.TimeOut, 30)) * 1000);
+    const std::optional<SiteAddress> start = ParseSiteAddress(url);
+    FollowOutcome outcome;
+    outcome.code = CURLE_URL_MALFORMAT;
+    if (start)
+        outcome = followRedirects(curl, start->text(), options.policy, options.mayFollow, deadline, &download.cut,
+                                  prepare);
+    pool.give(curl, policyKey);
+
+    if (!outcome.refusedAddress.isEmpty() || !outcome.refusedTarget.isEmpty()) {
+        if (options.refusal)
+            *options.refusal = FetchRefusal { outcome.refusedAddress, outcome.refusedClass, outcome.refusedTarget };
+        return 1;
     }
-
-    const CURLcode code = cracked.ok ? curl_easy_perform(curl) : CURLE_URL_MALFORMAT;
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    pool.give(curl);
-
     if (download.fileFailed)
         return 2;
-    if (code == CURLE_OK) {
+    if (outcome.code == CURLE_OK || (outcome.code == CURLE_WRITE_ERROR && download.cut)) {
+        if (isRedirectStatus(outcome.status))
+            return 1; // a redirect that names no address
         if (!download.file && !download.open())
             return 2;
         return download.file->commit() ? 0 : 2;
     }
     // Once a good answer has begun, the failure is one of reading it.
-    if (download.tooLarge || (code != CURLE_HTTP_RETURNED_ERROR && status >= 200 && status < 300))
+    if (download.tooLarge
+        || (outcome.code != CURLE_HTTP_RETURNED_ERROR && outcome.status >= 200 && outcome.status < 300))
         return 3;
     return 1;
+}
+
+ConnectPolicy MakeConnectPolicy(const SpiderSettings &settings, const SiteAddress &site)
+{
+    ConnectPolicy policy;
+    policy.overrides = settings.addressOverrides;
+    policy.allowed = ResolveAddressClasses(site.host, site.port, settings.resolve, policy);
+    // Through a proxy the connection goes to the proxy, which the owner chose.
+    QByteArrayList proxies;
+    if (settings.UseProxyType == 2) {
+        proxies.append(settings.ProxyServer);
+    } else if (settings.UseProxyType == 0) {
+        for (const char *name : { "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy" }) {
+            if (const char *value = std::getenv(name))
+                proxies.append(QByteArray(value));
+        }
+    }
+    for (QByteArray proxy : std::as_const(proxies)) {
+        proxy = proxy.trimmed();
+        if (proxy.isEmpty())
+            continue;
+        const qsizetype scheme = proxy.indexOf("://");
+        const CrackedUrl cracked = crackUrl(scheme >= 0 ? "http" + proxy.sliced(scheme) : "http://" + proxy);
+        for (const QByteArray &address : ResolveAddresses(cracked.server)) {
+            if (!policy.proxyAddresses.contains(address))
+                policy.proxyAddresses.append(address);
+        }
+    }
+    return policy;
 }
 
 } // namespace vexora

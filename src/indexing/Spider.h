@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -38,7 +40,13 @@ struct SpiderSettings
     // A bundle of certificate authorities to trust instead of the system's; empty
     // keeps the system's.
     QByteArray caFile;
+    // Addresses given a class of the caller's choosing (see ConnectPolicy).
+    QList<QPair<QByteArray, AddressClass>> addressOverrides;
 };
+
+// The addresses a crawl of site may connect to: those of the classes the
+// site's host resolves to, and the proxy the settings send requests through.
+ConnectPolicy MakeConnectPolicy(const SpiderSettings &settings, const SiteAddress &site);
 
 // The record a crawler thread fills for the fetched page processing.
 struct CThreadData
@@ -49,6 +57,9 @@ struct CThreadData
     // The site the page was fetched for, as the crawl stood when it was sent.
     QByteArray siteUrl;
     QByteArray siteBase;
+    // What the crawler may reach for that site; without one it connects
+    // anywhere and follows every redirect.
+    std::shared_ptr<const SiteScope> scope;
 
     // Set when the crawl stored the page before: the server is asked to send it
     // only when it changed since, with these values of its last answer.
@@ -69,6 +80,7 @@ struct CThreadData
     qint64 lastModified = 0; // seconds since the epoch
     QByteArray contentLength; // the Content-Length header, "" when absent
     QByteArray redirectTarget; // the final address after redirects, "" without one
+    int redirects = 0; // how many were followed
     QString documentPath; // where a downloaded document was saved, "" for other pages
 
     // A document read on the crawler thread, before the page is handed over.
@@ -173,6 +185,9 @@ private:
     QByteArray m_authority; // server and port as written in the address
     void *m_curl = nullptr; // the easy handle, taken from the pool for this fetch
     int m_lastError = 0; // of the last failed request
+    QByteArray m_finalUrl; // the address of the last answer, after redirects
+    int m_redirects = 0;
+    QByteArray m_policyKey; // of the connection policy the handle serves
     QString m_lastMessage;
     std::atomic<bool> m_aborted { false };
     std::atomic<int> m_requestClock { kRequestClockIdle };
@@ -215,11 +230,37 @@ QString DocumentFileName(const QByteArray &url);
 // header is missing, cannot be read or is before 1970.
 qint64 LastModifiedTime(const QByteArray &header);
 
+// Why a fetch was refused before it reached its answer.
+struct FetchRefusal
+{
+    QByteArray address; // a connection to this address was refused
+    AddressClass addressClass = AddressClass::Unusable; // the address's class
+    QByteArray target; // or a redirect to this address was not followed
+
+    bool refused() const { return !address.isEmpty() || !target.isEmpty(); }
+};
+
+// How DownloadUrlToFile fetches.
+struct DownloadOptions
+{
+    // The addresses it may connect to; none: any.
+    const ConnectPolicy *policy = nullptr;
+    // Whether a redirect may be followed to an address; none: every one.
+    std::function<bool(const SiteAddress &)> mayFollow;
+    // An answer longer than this fails (3), or with keepFirstBytes is cut to it.
+    qint64 mostBytes = kMaxTextBytes;
+    bool keepFirstBytes = false;
+    // The transfer ends (as 1) soon after this turns true.
+    const std::atomic<bool> *stop = nullptr;
+    // Set, when given, to what was refused.
+    FetchRefusal *refusal = nullptr;
+};
+
 // Downloads url to path for the robots.txt check and the sitemaps. 0 success, 1 the
-// address could not be opened (or answered with an error status), 2 the file could
-// not be written, 3 reading the answer failed, 4 no HTTP session could be made.
-// A transfer ends (as 1) soon after stop turns true.
+// address could not be opened (or answered with an error status, or was refused),
+// 2 the file could not be written, 3 reading the answer failed, 4 no HTTP session
+// could be made.
 int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSettings &settings,
-    const std::atomic<bool> *stop = nullptr);
+    const DownloadOptions &options = {});
 
 } // namespace vexora

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <thread>
+#include <unordered_set>
 
 namespace vexora::index::spider {
 
@@ -263,57 +264,168 @@ void CWebsiteCrawl::start()
     m_sitePagesIndexed = 0;
     ClearUrlLists();
     if (m_settings.IndexSiteNumMode == 0)
-        m_siteUrl = m_settings.siteUrl;
+        m_siteUrl = siteAddress(m_settings.siteUrl);
     m_timer.start();
     // The first tick comes at once rather than a second later.
     QMetaObject::invokeMethod(this, &CWebsiteCrawl::IndexingTick, Qt::QueuedConnection);
 }
 
-void CWebsiteCrawl::seedSite(const QByteArray &url)
+QString CWebsiteCrawl::refusalText(const FetchRefusal &refusal) const
 {
+    if (!refusal.address.isEmpty())
+        return m_translator.Translate("connection to %1 refused: it is %2, and the site is not")
+            .arg(text(refusal.address), m_translator.Translate(AddressClassName(refusal.addressClass)));
+    return m_translator.Translate("it redirects to \"%1\", which this crawl does not follow").arg(text(refusal.target));
+}
+
+QByteArray CWebsiteCrawl::siteAddress(const QByteArray &url)
+{
+    const QByteArray normal = NormaliseSiteAddress(url);
+    return normal.isEmpty() ? url : normal;
+}
+
+void CWebsiteCrawl::seedSite(const QByteArray &written)
+{
+    // The site is crawled in the form its links are compared in.
+    const QByteArray url = siteAddress(written);
     m_siteUrl = url;
     m_siteBase = UrlBaseFolder(url).value_or(url);
     ++m_startPages;
     queueUrl(url, 0);
+    const std::optional<SiteAddress> site = ParseSiteAddress(url);
+    if (!site) {
+        // The start page fails on its own; nothing else of the site is read.
+        m_scope.reset();
+        return;
+    }
+    auto scope = std::make_shared<SiteScope>();
+    scope->site = *site;
+    scope->rules = m_settings.rules;
+    scope->policy = MakeConnectPolicy(m_settings.spider, *site);
+    // robots.txt and the sitemaps are the site's own files: they may come from
+    // its host or a subdomain of it, never from another site.
+    const auto ownHost = [scope](const SiteAddress &target) { return IsSiteFamilyHost(target.host, scope->site); };
+    auto robots = std::make_shared<RobotsRules>(site->origin());
     QByteArrayList sitemaps;
-    ReadRobotsTxt(url, m_settings.rules, [this](const QByteArray &robots, const QString &path) {
-        return DownloadUrlToFile(robots, path, m_settings.spider);
-    }, m_settings.ReadSitemaps == 1 ? &sitemaps : nullptr);
+    FetchRefusal refusal;
+    ReadRobotsTxt(url, m_settings.rules, [&](const QByteArray &address, const QString &path) {
+        DownloadOptions options;
+        options.policy = &scope->policy;
+        options.mayFollow = ownHost;
+        options.mostBytes = kMostRobotsBytes;
+        options.keepFirstBytes = true;
+        options.refusal = &refusal;
+        return DownloadUrlToFile(address, path, m_settings.spider, options);
+    }, robots.get(), m_settings.ReadSitemaps == 1 ? &sitemaps : nullptr);
+    if (refusal.refused())
+        Q_EMIT ErrorText(m_translator.Translate("The robots.txt of %1 is not read: %2")
+                             .arg(text(site->origin()), refusalText(refusal)));
+    if (!robots->isEmpty()) {
+        scope->robots = robots;
+        m_robots[site->origin()] = robots;
+    }
+    m_scope = scope;
     if (m_settings.ReadSitemaps == 1)
         startSitemaps(url, sitemaps);
 }
 
 void CWebsiteCrawl::startSitemaps(const QByteArray &siteUrl, QByteArrayList named)
 {
+    const std::shared_ptr<const SiteScope> scope = m_scope;
+    if (!scope)
+        return;
     const bool guessed = named.isEmpty();
-    if (guessed) {
-        const std::optional<QByteArray> root = UrlSiteRoot(siteUrl);
-        if (!root)
-            return;
-        named.append(*root + "sitemap.xml");
-    }
+    if (guessed)
+        named.append(scope->site.origin() + "/sitemap.xml");
     endSitemapThread();
     m_sitemapStop.store(false);
-    m_sitemapThread.reset(QThread::create([this, siteUrl, named, guessed, spider = m_settings.spider,
-                                              rules = m_settings.rules] {
+    m_sitemapEnough.store(false);
+    m_sitemapBatches = 0;
+    m_sitemapAdded = 0;
+    m_sitemapThread.reset(QThread::create([this, siteUrl, named, guessed, scope, spider = m_settings.spider] {
+        const CrawlRuleSettings &rules = scope->rules;
+        const auto ownHost = [scope](const SiteAddress &target) { return IsSiteFamilyHost(target.host, scope->site); };
         QByteArrayList failed;
-        QByteArrayList pages = ReadSitemaps(
+        QByteArrayList refused;
+        std::vector<std::pair<QByteArray, FetchRefusal>> refusals;
+        QByteArrayList batch;
+        std::unordered_set<size_t> seen;
+        qsizetype read = 0;
+        qint64 bytes = 0;
+        bool overLimit = false;
+        // The addresses are resolved here, as links of the start page would be,
+        // and handed to the crawl's thread a batch at a time; a few batches wait
+        // at most, so what the sitemaps list never piles up in memory.
+        const auto handOver = [&] {
+            if (batch.isEmpty())
+                return;
+            if (rules.IgnoreLinksParameters == 1) {
+                for (QByteArray &url : batch)
+                    url = CutQueryAndFragment(url);
+            }
+            std::vector<URLNODE> links = ResolvePageLinks(batch, siteUrl, {}, 0, siteUrl, rules, m_pageText);
+            batch.clear();
+            std::unique_lock lock(m_sitemapMutex);
+            m_sitemapRoom.wait(lock, [this] { return m_sitemapBatches < kMostSitemapBatches || m_sitemapStop.load(); });
+            ++m_sitemapBatches;
+            lock.unlock();
+            QMetaObject::invokeMethod(
+                this, [this, siteUrl, links = std::move(links)] { sitemapBatch(siteUrl, links); },
+                Qt::QueuedConnection);
+        };
+        ReadSitemaps(
             named, guessed,
-            [this, &spider](const QByteArray &url, const QString &path) {
-                return DownloadUrlToFile(url, path, spider, &m_sitemapStop);
+            [this, &spider, scope, &ownHost, &refusals](const QByteArray &url, const QString &path) {
+                DownloadOptions options;
+                options.policy = &scope->policy;
+                options.mayFollow = ownHost;
+                options.mostBytes = kMaxSitemapBytes;
+                options.keepFirstBytes = true;
+                options.stop = &m_sitemapStop;
+                FetchRefusal refusal;
+                options.refusal = &refusal;
+                const int code = DownloadUrlToFile(url, path, spider, options);
+                if (refusal.refused())
+                    refusals.emplace_back(url, refusal);
+                return code;
             },
-            rules.TempDir, &m_sitemapStop, &failed);
-        // The addresses are resolved here, as links of the start page would be;
-        // only the crawl's own lists are left to its thread.
-        const qsizetype read = pages.size();
-        if (rules.IgnoreLinksParameters == 1) {
-            for (QByteArray &url : pages)
-                url = CutQueryAndFragment(url);
+            rules.TempDir, &m_sitemapStop, &failed,
+            [&ownHost](const QByteArray &url) {
+                const std::optional<SiteAddress> address = ParseSiteAddress(url);
+                return address && ownHost(*address);
+            },
+            &refused,
+            [&](const QByteArray &page) {
+                if (m_sitemapEnough.load())
+                    return false;
+                // Counted once however many files list it; a hash each keeps
+                // the memory small.
+                if (!seen.insert(qHash(page, 0x5eed)).second)
+                    return true;
+                if (read >= kMostSitemapPages || bytes + page.size() > kMostSitemapBytes) {
+                    overLimit = true;
+                    return false;
+                }
+                ++read;
+                bytes += page.size();
+                batch.append(page);
+                if (batch.size() >= kSitemapBatch)
+                    handOver();
+                return true;
+            });
+        handOver();
+        // A sitemap refused on the way is named with the reason, not as unreadable.
+        QStringList refusedLines;
+        for (const auto &[url, refusal] : refusals) {
+            failed.removeAll(url);
+            refusedLines.append(m_translator.Translate("The sitemap %1 is not read: %2").arg(text(url), refusalText(refusal)));
         }
-        std::vector<URLNODE> links = ResolvePageLinks(pages, siteUrl, {}, 0, siteUrl, rules, m_pageText);
+        for (const QByteArray &url : std::as_const(refused))
+            refusedLines.append(m_translator.Translate("The sitemap %1 is not on the site; it is not read").arg(text(url)));
         QMetaObject::invokeMethod(
-            this,
-            [this, siteUrl, read, links = std::move(links), failed] { sitemapsRead(siteUrl, read, links, failed); },
+            this, [this, siteUrl, read, failed, refusedLines, overLimit] {
+                sitemapsRead(siteUrl, read, failed, refusedLines, overLimit);
+            },
             Qt::QueuedConnection);
     }));
     m_sitemapThread->start();
@@ -323,31 +435,57 @@ void CWebsiteCrawl::endSitemapThread()
 {
     if (!m_sitemapThread)
         return;
+    {
+        // Taken and let go, so that the thread is not between its test and its wait.
+        const std::lock_guard lock(m_sitemapMutex);
+    }
+    m_sitemapRoom.notify_all();
     m_sitemapThread->wait();
     m_sitemapThread.reset();
 }
 
-void CWebsiteCrawl::sitemapsRead(const QByteArray &siteUrl, qsizetype read, const std::vector<URLNODE> &links,
-                                 const QByteArrayList &failed)
+void CWebsiteCrawl::sitemapBatch(const QByteArray &siteUrl, const std::vector<URLNODE> &links)
+{
+    {
+        const std::lock_guard lock(m_sitemapMutex);
+        --m_sitemapBatches;
+    }
+    m_sitemapRoom.notify_all();
+    if (m_finished || m_sitemapStop.load() || siteUrl != m_siteUrl)
+        return;
+    const bool limited = m_settings.RestrictNumOfIndexFiles == 1;
+    for (const URLNODE &link : links) {
+        // Pages beyond the site's limit would never be fetched: the reading stops.
+        if (limited && m_sitePagesIndexed + qsizetype(m_pending.size()) >= m_settings.NumOfRestrictIndexFiles) {
+            m_sitemapEnough.store(true);
+            break;
+        }
+        if (!AcceptLink(link.url))
+            continue;
+        queueUrl(link.url, link.linkKind);
+        ++m_sitemapAdded;
+    }
+    if (m_timer.isActive())
+        DispatchUrls();
+}
+
+void CWebsiteCrawl::sitemapsRead(const QByteArray &siteUrl, qsizetype read, const QByteArrayList &failed,
+                                 const QStringList &refused, bool overLimit)
 {
     endSitemapThread();
     if (m_finished || m_sitemapStop.load() || siteUrl != m_siteUrl)
         return;
     for (const QByteArray &url : failed)
         Q_EMIT OutputText(m_translator.Translate("The sitemap %1 cannot be read").arg(text(url)));
-    int added = 0;
-    const bool mayFollow = m_settings.RestrictNumOfIndexFiles != 1
-                           || m_sitePagesIndexed < m_settings.NumOfRestrictIndexFiles;
-    if (mayFollow) {
-        for (const URLNODE &link : links) {
-            if (!AcceptLink(link.url))
-                continue;
-            queueUrl(link.url, link.linkKind);
-            ++added;
-        }
-    }
+    for (const QString &line : refused)
+        Q_EMIT ErrorText(line);
+    if (overLimit)
+        Q_EMIT OutputText(m_translator.Translate("The sitemaps list more addresses than a crawl takes from them; "
+                                                 "the first %1 were taken")
+                              .arg(read));
     if (read > 0)
-        Q_EMIT OutputText(m_translator.Translate("%1 address(es) read from the sitemaps, %2 new").arg(read).arg(added));
+        Q_EMIT OutputText(
+            m_translator.Translate("%1 address(es) read from the sitemaps, %2 new").arg(read).arg(m_sitemapAdded));
     if (!m_timer.isActive())
         return;
     DispatchUrls();
@@ -363,7 +501,7 @@ void CWebsiteCrawl::IndexingTick()
     if (m_pending.empty()) {
         QByteArray site = m_siteUrl;
         if (m_settings.IndexSiteNumMode == 1 && m_nextSiteIndex < sites)
-            site = m_settings.websites[m_nextSiteIndex++];
+            site = siteAddress(m_settings.websites[m_nextSiteIndex++]);
         if (!site.isEmpty() && !IsUrlListed(site, m_processed, m_settings.rules.DefaultWebpages)) {
             m_sitePagesIndexed = 0;
             seedSite(site);
@@ -402,7 +540,7 @@ void CWebsiteCrawl::IndexingTick()
     if (busy || m_sitemapThread)
         return;
     if (m_settings.IndexSiteNumMode == 1 && m_nextSiteIndex < sites) {
-        const QByteArray site = m_settings.websites[m_nextSiteIndex++];
+        const QByteArray site = siteAddress(m_settings.websites[m_nextSiteIndex++]);
         if (!m_known.contains(site)) {
             m_sitePagesIndexed = 0;
             seedSite(site);
@@ -462,6 +600,7 @@ bool CWebsiteCrawl::StartCrawlerThread(const QByteArray &url, int linkKind)
     record.linkKind = linkKind;
     record.siteUrl = m_siteUrl;
     record.siteBase = m_siteBase;
+    record.scope = m_scope;
     if (m_settings.conditional) {
         QString error;
         std::unique_lock database(m_databaseMutex);
@@ -508,6 +647,11 @@ void CWebsiteCrawl::ClearUrlLists()
 void CWebsiteCrawl::StopIndexing()
 {
     m_sitemapStop.store(true);
+    {
+        // A sitemap reader waiting for its batches to be taken sees the stop.
+        const std::lock_guard lock(m_sitemapMutex);
+    }
+    m_sitemapRoom.notify_all();
     m_timer.stop();
     m_finishPending = true;
     ClearUrlLists();
@@ -664,12 +808,23 @@ void CWebsiteCrawl::crawlerEndedHere(CSpiderThread *thread)
     }
 }
 
-bool CWebsiteCrawl::AcceptLink(const QByteArray &link) const
+bool CWebsiteCrawl::AcceptLink(const QByteArray &link)
 {
     if (IsUrlOnList(link, m_noIndex))
         return false;
-    if (RobotsDisallowList::instance().matches(link))
-        return false;
+    if (!m_robots.empty()) {
+        // Each site's robots.txt rules only its own addresses.
+        const std::optional<SiteAddress> address = ParseSiteAddress(link);
+        const auto robots = address ? m_robots.find(address->origin()) : m_robots.end();
+        if (robots != m_robots.end() && robots->second->disallows(*address)) {
+            if (robots->second->tooComplex() && m_robotsTooComplex.insert(robots->first).second)
+                Q_EMIT OutputText(m_translator
+                                      .Translate("The robots.txt of %1 holds more rules than an address can be "
+                                                 "checked against; addresses it may forbid are left out")
+                                      .arg(text(robots->first)));
+            return false;
+        }
+    }
     if (ContainsListedWord(link, m_settings.UrlFilter))
         return false;
     return !m_known.contains(link);

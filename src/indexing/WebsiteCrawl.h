@@ -11,9 +11,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace vexora {
@@ -77,7 +80,7 @@ public:
     bool StartCrawlerThread(const QByteArray &url, int linkKind);
     void ClearUrlLists();
     void ProcessFetchedPage(CThreadData &record);
-    bool AcceptLink(const QByteArray &link) const;
+    bool AcceptLink(const QByteArray &link);
 
     const std::vector<URLNODE> &pendingUrls() const { return m_pending; }
     const std::vector<URLNODE> &processedUrls() const { return m_processed; }
@@ -116,13 +119,19 @@ private:
                      std::vector<URLNODE> &links) const;
     void markUrlDoneHere(const QByteArray &url, int state);
     void crawlerEndedHere(CSpiderThread *thread);
-    void seedSite(const QByteArray &url);
+    // The address of a site in the form the crawl compares addresses in.
+    static QByteArray siteAddress(const QByteArray &url);
+    void seedSite(const QByteArray &written);
     // Reads the sitemaps of the site and resolves their addresses on a thread
     // of their own; the site is not done before they are read.
     void startSitemaps(const QByteArray &siteUrl, QByteArrayList named);
-    // Queues the resolved addresses (read of them were in the sitemaps).
-    void sitemapsRead(const QByteArray &siteUrl, qsizetype read, const std::vector<URLNODE> &links,
-                      const QByteArrayList &failed);
+    // Queues a batch of resolved addresses from the sitemaps.
+    void sitemapBatch(const QByteArray &siteUrl, const std::vector<URLNODE> &links);
+    // The end of the sitemaps: read addresses were read in all.
+    void sitemapsRead(const QByteArray &siteUrl, qsizetype read, const QByteArrayList &failed,
+                      const QStringList &refused, bool overLimit);
+    // Why a download of the site's own files was refused, for the log.
+    QString refusalText(const FetchRefusal &refusal) const;
     void endSitemapThread();
     void finish();
     // A page the writer has stored (or failed to), or the end of its work.
@@ -139,6 +148,10 @@ private:
     QTimer m_timer;
     QByteArray m_siteUrl;
     QByteArray m_siteBase; // the folder of the current site's URL
+    std::shared_ptr<const SiteScope> m_scope; // of the current site
+    // The robots.txt rules of each site crawled, by origin.
+    std::map<QByteArray, std::shared_ptr<const RobotsRules>> m_robots;
+    std::set<QByteArray> m_robotsTooComplex; // the origins said so in the log
     int m_nextSiteIndex = 0;
     int m_pagesIndexed = 0;
     int m_pagesUnchanged = 0;
@@ -154,8 +167,20 @@ private:
     std::vector<std::unique_ptr<CSpiderThread>> m_threads; // fetching a page
     std::vector<std::unique_ptr<CSpiderThread>> m_idleThreads; // waiting for the next one
     std::atomic<bool> m_stopping{false};
+    // The sitemaps give a crawl at most this many addresses (and bytes of
+    // them), in batches of kSitemapBatch, of which kMostSitemapBatches wait
+    // to be queued at most.
+    static constexpr qsizetype kMostSitemapPages = 500000;
+    static constexpr qint64 kMostSitemapBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype kSitemapBatch = 1000;
+    static constexpr int kMostSitemapBatches = 4;
     std::unique_ptr<QThread> m_sitemapThread;
     std::atomic<bool> m_sitemapStop{false};
+    std::atomic<bool> m_sitemapEnough{false}; // the site's page limit is reached
+    std::mutex m_sitemapMutex;
+    std::condition_variable m_sitemapRoom;
+    int m_sitemapBatches = 0; // handed over and not queued yet
+    int m_sitemapAdded = 0;
     // The writer stores pages while this thread looks up the stored ones.
     std::mutex m_databaseMutex;
     std::unique_ptr<CrawlPageWriter> m_writer;

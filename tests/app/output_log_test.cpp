@@ -66,3 +66,15 @@ TEST(OutputLog, WithoutKeepingTheTextOnlyTheLastLineStays)
     EXPECT_EQ(log.text(), "parts\r\n");
     EXPECT_EQ(written.size(), 1002); // every line still reaches the listeners
 }
+
+TEST(OutputLog, ControlCharactersAreShownNotPassedOn)
+{
+    // What a site sent may reach a line; a terminal or log file must only show it.
+    OutputLogModel log;
+    QSignalSpy written(&log, &OutputLogModel::written);
+    log.OutputLog(QStringLiteral("Get page \"x\x1b]0;title\x07\" failure!\rproject finished OK"));
+    const QString shown = QStringLiteral("Get page \"x\\x1B]0;title\\x07\" failure!\\x0Dproject finished OK");
+    EXPECT_EQ(log.lines().last(), shown);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0][0].toString(), shown);
+}

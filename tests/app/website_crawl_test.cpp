@@ -35,7 +35,6 @@ class WebsiteProject : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RobotsDisallowList::instance().clearForTests();
         page("/robots.txt", "User-agent: *\nDisallow: /site/private/\n", "text/plain");
     }
 
@@ -126,7 +125,6 @@ class DirectCrawl : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RobotsDisallowList::instance().clearForTests();
         freshDatabase();
     }
 
@@ -448,14 +446,20 @@ TEST_F(WebsiteProject, StoppingEndsASitemapThatWaitsOnAServer)
     open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\n", "TimeOut=900\n");
     QSignalSpy finished(controller.get(), &IndexingController::indexingFinished);
     ASSERT_TRUE(controller->StartIndexing(false));
-    // The start page is done; the crawl waits for the sitemap.
-    for (int i = 0; i < 200 && pages().size() < 1; ++i)
-        QTest::qWait(50);
+    // The start page is fetched and the crawl waits for the sitemap. (The
+    // index is not opened meanwhile: the crawl is writing it.)
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArrayList asked = server.requestedTargets();
+            return asked.contains("/sitemap.xml") && asked.contains("/site/index.html");
+        },
+        10000));
     QTest::qWait(200);
     EXPECT_TRUE(finished.isEmpty());
     controller->StopIndexing();
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(finished.first().first().toInt(), 1);
+    EXPECT_EQ(pages().size(), 1u);
     controller.reset();
 }
 

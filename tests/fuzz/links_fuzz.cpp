@@ -23,8 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const std::vector<URLNODE> links
         = ExtractPageLinks(content, pageUrl, QByteArray(), linkKind, siteUrl, settings, classifier);
-    for (const URLNODE &link : links)
+    // Every link is queued in its normal form; from a page of the site, with
+    // other sites not followed, every link stays with the site or a subdomain.
+    const std::optional<SiteAddress> site = ParseSiteAddress(siteUrl);
+    const std::optional<SiteAddress> page = ParseSiteAddress(pageUrl);
+    const bool pageInSite = site && page && PlaceOf(*page, *site) == LinkPlace::SameSite;
+    for (const URLNODE &link : links) {
         FUZZ_CHECK(!link.url.isEmpty());
+        FUZZ_CHECK(NormaliseSiteAddress(link.url) == link.url);
+        if (pageInSite && linkKind <= 1 && settings.FollowLinksofAllSites == 0) {
+            const LinkPlace place = PlaceOf(*ParseSiteAddress(link.url), *site);
+            FUZZ_CHECK(place == LinkPlace::SameSite || place == LinkPlace::Subdomain);
+        }
+    }
 
     QByteArray value;
     GetAttributeValue(content, "href", settings, &value);

@@ -1,36 +1,28 @@
-// robots.txt as any server may send it: the rules it leaves are addresses of
-// the site, or the full addresses it names, in lower case.
+// robots.txt as any server may send it: the rules it leaves are paths of the
+// site in lower case, and checking an address against them ends.
 
 #include "FuzzCheck.h"
 #include "indexing/CrawlRules.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "indexing/Sitemap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace vexora;
-    static QTemporaryDir temp;
-    CrawlRuleSettings settings;
-    settings.TempDir = temp.path() + u'/';
-    const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    RobotsDisallowList &list = RobotsDisallowList::instance();
-    list.clearForTests();
-    const bool read = ReadRobotsTxt("http://site.test/dir/page.html", settings,
-        [&](const QByteArray &url, const QString &path) {
-            FUZZ_CHECK(url == "http://site.test/robots.txt");
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                return 1;
-            file.write(body);
-            return 0;
-        });
-    FUZZ_CHECK(read);
-    for (const QByteArray &entry : list.entries()) {
-        FUZZ_CHECK(entry.startsWith("http://site.test/") || entry.contains("://"));
+    fuzz::Input input(data, size);
+    const QByteArray address = input.part();
+    const QByteArray body = input.rest();
+    RobotsRules rules("http://site.test");
+    QByteArrayList sitemaps;
+    ParseRobotsTxt(body, &rules, &sitemaps);
+    FUZZ_CHECK(sitemaps.size() <= kMaxSitemapFiles);
+    for (const QByteArray &entry : rules.entries()) {
+        FUZZ_CHECK(entry.startsWith("http://site.test/"));
         FUZZ_CHECK(entry == entry.toLower());
-        list.matches(entry);
+        // A rule forbids the address it is written as (a wildcard matches
+        // itself, and running out of steps forbids too).
+        if (!entry.contains('$') && NormaliseSiteAddress(entry) == entry)
+            FUZZ_CHECK(rules.disallows(QByteArrayView(entry)));
     }
+    rules.disallows(QByteArrayView("http://site.test/" + address));
     return 0;
 }

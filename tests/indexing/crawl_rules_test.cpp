@@ -346,6 +346,98 @@ TEST(CrawlRulesExtract, SubdomainTestBySiteHost)
     }
 }
 
+TEST(CrawlRulesExtract, HostileAddressesAreJudgedByTheirParsedForm)
+{
+    struct Case
+    {
+        const char *href;
+        const char *url; // empty: dropped
+        int kind = 1;
+    };
+    // The site's tail in a query, other notations of loopback, dot segments
+    // that climb out of the folder, and spellings of the site's own pages.
+    const Case cases[] = {
+        { "http://localhost:9997/admin/?.site.example:8211/docs/", "" },
+        { "http://evil.test/x?site.example:8211/docs/", "" },
+        { "http://site.example.evil.test:8211/docs/", "" },
+        { "http://2130706433:8211/docs/", "" },
+        { "http://[::1]:8211/docs/", "" },
+        { "http://site.example:8211/docs/../private/x.html", "" },
+        { "http://site.example:8211/docs/%2e%2E/private/x.html", "" },
+        { "sub/../../private/x.html", "" },
+        { "/docs/../private/x.html", "" },
+        { "http://SITE.example.:8211/docs/a.html", "http://site.example:8211/docs/a.html" },
+        { "http://user:pw@site.example:8211/docs/c.html", "http://site.example:8211/docs/c.html" },
+        { "http://site.example:8211/docs/sub/../d.html", "http://site.example:8211/docs/d.html" },
+        { "http://site.example:8211/docs/a%2fb.html", "http://site.example:8211/docs/a%2Fb.html" },
+        { "x\ty\n.html", "http://site.example:8211/docs/xy.html" },
+        { "\x1b[31m.html", "http://site.example:8211/docs/%1B[31m.html" },
+        { "http://www.site.example:8211/docs/f.html", "http://www.site.example:8211/docs/f.html", 2 },
+        { "http://site.example:8211/other/g.html", "" },
+        { "http://site.example:99999/docs/", "" },
+    };
+    for (const Case &c : cases) {
+        const QByteArray page = QByteArray("<a href=\"") + c.href + "\">";
+        const std::vector<URLNODE> links = extract(
+            page, 1, defaultSettings(), "http://site.example:8211/docs/", "http://site.example:8211/docs/p.html");
+        if (*c.url == 0) {
+            EXPECT_TRUE(links.empty()) << c.href << " gave " << show(links);
+            continue;
+        }
+        ASSERT_EQ(links.size(), 1u) << c.href;
+        EXPECT_EQ(show(links[0].url), c.url) << c.href;
+        EXPECT_EQ(links[0].linkKind, c.kind) << c.href;
+    }
+}
+
+TEST(CrawlRulesScope, PlacesAndRedirectsOnParsedHosts)
+{
+    const SiteAddress site = *ParseSiteAddress("http://www.site.test/docs/");
+    struct Case
+    {
+        const char *address;
+        LinkPlace place;
+        bool family;
+    };
+    const Case cases[] = {
+        { "http://www.site.test/docs/a.html", LinkPlace::SameSite, true },
+        { "http://www.site.test/blog/", LinkPlace::SameHost, true },
+        { "https://www.site.test/docs/a.html", LinkPlace::Subdomain, true },
+        { "http://shop.site.test/docs/a.html", LinkPlace::Subdomain, true },
+        { "http://shop.site.test:8080/docs/a.html", LinkPlace::OtherSite, true },
+        { "http://a.b.site.test/docs/", LinkPlace::OtherSite, true },
+        { "http://site.test/docs/", LinkPlace::OtherSite, true },
+        { "http://www.site.test.evil.test/docs/", LinkPlace::OtherSite, false },
+        { "http://evilsite.test/docs/", LinkPlace::OtherSite, false },
+        { "http://127.0.0.1/docs/", LinkPlace::OtherSite, false },
+    };
+    SiteScope scope;
+    scope.site = site;
+    scope.rules = defaultSettings();
+    for (const Case &c : cases) {
+        const SiteAddress address = *ParseSiteAddress(c.address);
+        EXPECT_EQ(int(PlaceOf(address, site)), int(c.place)) << c.address;
+        EXPECT_EQ(IsSiteFamilyHost(address.host, site), c.family) << c.address;
+        // With the defaults a redirect stays with the site's own hosts.
+        EXPECT_EQ(scope.mayRedirectTo(address), c.family) << c.address;
+    }
+    // Other sites are reached only when the options index them.
+    scope.rules.IndexAffiliateLinkPage = 1;
+    EXPECT_TRUE(scope.mayRedirectTo(*ParseSiteAddress("http://other.test/")));
+    // robots.txt of the site is obeyed after a redirect too.
+    auto robots = std::make_shared<RobotsRules>("http://www.site.test");
+    robots->addDisallow("/private/");
+    scope.robots = robots;
+    EXPECT_FALSE(scope.mayRedirectTo(*ParseSiteAddress("http://www.site.test/private/a.html")));
+    EXPECT_TRUE(scope.mayRedirectTo(*ParseSiteAddress("http://www.site.test/public/a.html")));
+
+    // Hosts without a parent domain have no family beyond themselves.
+    const SiteAddress local = *ParseSiteAddress("http://localhost:8080/");
+    EXPECT_FALSE(IsSiteFamilyHost("x.localhost", local));
+    const SiteAddress numeric = *ParseSiteAddress("http://10.0.0.1/");
+    EXPECT_FALSE(IsSiteFamilyHost("0.0.1", numeric));
+}
+
 TEST(CrawlRulesExtract, HostOnlyLinksAreReadAsPages)
 {
     // The text after the last dot of a bare host is a domain, not an extension.
@@ -354,7 +446,7 @@ TEST(CrawlRulesExtract, HostOnlyLinksAreReadAsPages)
     EXPECT_EQ(show(extract("<a href='http://www.other.com'><a href='http://partner.org?ref=1'>"
                            "<a href='http://files.test/setup.zip'>",
                   1, o.settings())),
-        "http://www.other.com (6) http://partner.org?ref=1 (6) ");
+        "http://www.other.com/ (6) http://partner.org/?ref=1 (6) ");
 }
 
 TEST(CrawlRulesExtract, ChildKindsAndTheFollowingGate)
@@ -460,11 +552,9 @@ class CrawlRulesRobots : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RobotsDisallowList::instance().clearForTests();
         settings = defaultSettings();
         settings.TempDir = temp.path() + "/";
     }
-    void TearDown() override { RobotsDisallowList::instance().clearForTests(); }
 
     // Serves robots.txt from memory through a real file in the temporary folder.
     std::function<int(const QByteArray &, const QString &)> serve(QByteArray body)
@@ -498,11 +588,13 @@ TEST_F(CrawlRulesRobots, RecordsAndRules)
         { "empty disallow", "User-agent: *\nDisallow:\nDisallow:   \n", {} },
         { "token in capitals", "USER-AGENT: TOLMARISBOT\r\nDISALLOW: /a\r\n", { root + "a" } },
         { "blank lines keep the record", "User-agent: *\n\n\nDisallow: /b\n", { root + "b" } },
-        { "absolute path", "User-agent: *\nDisallow: HTTP://Cdn.Site.test/X\n",
-            { "http://cdn.site.test/x" } },
+        { "full address of the site", "User-agent: *\nDisallow: HTTP://Site.test/X\n", { root + "x" } },
+        // One site never rules over another's pages.
+        { "full address of another site", "User-agent: *\nDisallow: http://other.test/x\nDisallow: /y\n",
+          { root + "y" } },
         { "path without slash", "User-agent: *\nDisallow: tmp\n", { root + "tmp" } },
         { "only one slash goes", "User-agent: *\nDisallow: //twice\n", { root + "/twice" } },
-        { "duplicates", "User-agent: *\nDisallow: /c\nDisallow: /C\nDisallow:/c\n",
+        { "duplicates", "User-agent: *\nDisallow: /c\nDisallow: /C\nDisallow:/c\nDisallow: /%63\n",
             { root + "c" } },
         { "record closed by another agent",
             "User-agent: *\nDisallow: /1\nUser-agent: other\nDisallow: /2\n", { root + "1" } },
@@ -518,79 +610,135 @@ TEST_F(CrawlRulesRobots, RecordsAndRules)
         { "no agent line", "Disallow: /none\n", {} },
     };
     for (const Case &c : cases) {
-        RobotsDisallowList::instance().clearForTests();
         requested.clear();
         paths.clear();
-        EXPECT_TRUE(ReadRobotsTxt("http://Site.test/docs/start.html", settings, serve(c.robots)))
+        RobotsRules rules("http://site.test");
+        EXPECT_TRUE(ReadRobotsTxt("http://Site.test/docs/start.html", settings, serve(c.robots), &rules))
             << c.name;
-        EXPECT_EQ(show(RobotsDisallowList::instance().entries()), show(c.entries)) << c.name;
-        EXPECT_EQ(show(requested), "http://Site.test/robots.txt") << c.name;
+        EXPECT_EQ(show(rules.entries()), show(c.entries)) << c.name;
+        EXPECT_EQ(show(requested), "http://site.test/robots.txt") << c.name;
         EXPECT_EQ(paths, QStringList { temp.file("robots.txt") }) << c.name;
+        // The file is read and gone.
+        EXPECT_FALSE(QFile::exists(temp.file("robots.txt"))) << c.name;
     }
 }
 
-TEST_F(CrawlRulesRobots, ListGrowsAcrossSitesAndMatchesAsWildcards)
+TEST_F(CrawlRulesRobots, RulesMatchOnlyTheirOwnSiteOnTheNormalisedAddress)
 {
-    ASSERT_TRUE(ReadRobotsTxt("http://one.test/", settings,
-        serve("User-agent: *\nDisallow: /private/\nDisallow: /*.pdf\n")));
-    ASSERT_TRUE(ReadRobotsTxt("http://two.test/", settings, serve("User-agent: *\nDisallow: /\n")));
-    ASSERT_TRUE(
-        ReadRobotsTxt("http://one.test/", settings, serve("User-agent: *\nDisallow: /private/\n")));
-    EXPECT_EQ(show(RobotsDisallowList::instance().entries()),
-        "http://one.test/private/ | http://one.test/*.pdf | http://two.test/");
+    RobotsRules rules("http://one.test");
+    ParseRobotsTxt("User-agent: *\nDisallow: /private/\nDisallow: /*.pdf\nDisallow: /c++/*(old)\n"
+                   "Disallow: /*.gz$\nDisallow: /exact.html$\nDisallow: /search?q=\n",
+                   &rules, nullptr);
+    struct Case
+    {
+        const char *url;
+        bool forbidden;
+    };
+    const Case cases[] = {
+        { "http://one.test/Private/a.html", true },
+        { "http://one.test/docs/../private/a.html", true }, // dot segments resolved first
+        { "http://one.test/%70rivate/a.html", true }, // an escaped letter is the letter
+        { "http://ONE.test./private/", true },
+        { "http://one.test/privateer.html", false },
+        { "http://one.test/docs/a.PDF", true },
+        { "http://one.test/public/a.html", false },
+        // A site's rules are plain: "+" and "(" are characters of its paths, "?" is a "?".
+        { "http://one.test/c++/notes(old).html", true },
+        { "http://one.test/cc/notesold.html", false },
+        { "http://one.test/a/b.gz", true },
+        { "http://one.test/a/b.gz.html", false },
+        { "http://one.test/exact.html", true },
+        { "http://one.test/exact.html?x", false },
+        { "http://one.test/search?q=vacuum", true },
+        { "http://one.test/searchxq=", false },
+        // Another site, another scheme or port: other rules.
+        { "http://two.test/private/a.html", false },
+        { "https://one.test/private/a.html", false },
+        { "http://one.test:8080/private/a.html", false },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rules.disallows(QByteArrayView(c.url)), c.forbidden) << c.url;
+    EXPECT_FALSE(rules.tooComplex());
+}
 
-    const RobotsDisallowList &list = RobotsDisallowList::instance();
-    EXPECT_TRUE(list.matches("http://one.test/Private/a.html"));
-    EXPECT_TRUE(list.matches("http://one.test/docs/a.PDF"));
-    EXPECT_FALSE(list.matches("http://one.test/public/a.html"));
-    EXPECT_TRUE(list.matches("http://two.test/anything"));
-    EXPECT_TRUE(IsUrlOnList("http://one.test/private/x", list.entries()));
+TEST_F(CrawlRulesRobots, AHostileFileCostsABoundedTimePerAddress)
+{
+    // Plain rules by the ten thousand are looked up, not tried one by one.
+    QByteArray many = "User-agent: *\n";
+    for (int i = 0; i < 10000; ++i)
+        many += "Disallow: /p" + QByteArray::number(i) + "/\n";
+    many += "Disallow: /p12\n"; // covers /p12/, /p120/ and the like
+    RobotsRules plain("http://site.test");
+    ParseRobotsTxt(many, &plain, nullptr);
+    EXPECT_TRUE(plain.disallows(QByteArrayView("http://site.test/p9999/x")));
+    EXPECT_TRUE(plain.disallows(QByteArrayView("http://site.test/p123/x")));
+    EXPECT_FALSE(plain.disallows(QByteArrayView("http://site.test/p10000/x")));
+    EXPECT_FALSE(plain.disallows(QByteArrayView("http://site.test/q1/")));
 
-    // A site's rules are plain wildcards: "+" and "(" are characters of its paths.
-    ASSERT_TRUE(ReadRobotsTxt("http://three.test/", settings,
-        serve("User-agent: *\nDisallow: /c++/*(old)\nDisallow: /*.pdf$\n")));
-    EXPECT_TRUE(list.matches("http://three.test/c++/notes(old).html"));
-    EXPECT_FALSE(list.matches("http://three.test/cc/notesold.html"));
-    EXPECT_TRUE(list.matches("http://three.test/a/b.pdf"));
-    EXPECT_FALSE(list.matches("http://three.test/a/b.pdf.html"));
+    // Wildcard rules that no address matches, against a long address: the
+    // steps run out, the address is left alone, and the rules say so.
+    QByteArray wild = "User-agent: *\n";
+    for (int i = 0; i < 2000; ++i)
+        wild += "Disallow: /*a*a*a*a*a*a*a*a*b" + QByteArray::number(i) + "\n";
+    RobotsRules hostile("http://site.test");
+    ParseRobotsTxt(wild, &hostile, nullptr);
+    EXPECT_EQ(hostile.entries().size(), 1000); // wildcard rules beyond these are dropped
+    const QByteArray longAddress = "http://site.test/" + QByteArray(2000, 'a');
+    EXPECT_FALSE(hostile.tooComplex());
+    EXPECT_TRUE(hostile.disallows(QByteArrayView(longAddress)));
+    EXPECT_TRUE(hostile.tooComplex());
+    // A short address is decided within the steps.
+    RobotsRules fresh("http://site.test");
+    ParseRobotsTxt(wild, &fresh, nullptr);
+    EXPECT_FALSE(fresh.disallows(QByteArrayView("http://site.test/aaaa")));
+    EXPECT_FALSE(fresh.tooComplex());
+
+    // Beyond the first 500 KiB nothing is read.
+    QByteArray padded = "User-agent: *\n" + QByteArray(kMostRobotsBytes, '#') + "\nDisallow: /late\n";
+    RobotsRules cut("http://site.test");
+    ParseRobotsTxt(padded, &cut, nullptr);
+    EXPECT_TRUE(cut.entries().isEmpty());
 }
 
 TEST_F(CrawlRulesRobots, NothingIsReadWhenRobotsAreIgnoredOrMissing)
 {
+    RobotsRules rules("http://site.test");
     // Not respected: nothing is even downloaded.
     settings.RespectRobotsTxt = 0;
     EXPECT_FALSE(
-        ReadRobotsTxt("http://site.test/", settings, serve("User-agent: *\nDisallow: /\n")));
+        ReadRobotsTxt("http://site.test/", settings, serve("User-agent: *\nDisallow: /\n"), &rules));
     EXPECT_TRUE(requested.isEmpty());
     settings.RespectRobotsTxt = 1;
 
-    EXPECT_FALSE(ReadRobotsTxt("", settings, serve("User-agent: *\nDisallow: /\n")));
+    EXPECT_FALSE(ReadRobotsTxt("", settings, serve("User-agent: *\nDisallow: /\n"), &rules));
 
     // A failed download, even one that left a file behind.
-    EXPECT_FALSE(
-        ReadRobotsTxt("http://site.test/", settings, [](const QByteArray &, const QString &path) {
+    EXPECT_FALSE(ReadRobotsTxt("http://site.test/", settings,
+        [](const QByteArray &, const QString &path) {
             test::writeFile(path, "User-agent: *\nDisallow: /\n");
             return 1;
-        }));
+        },
+        &rules));
 
     // A file left from the previous site is not read as this site's.
     test::writeFile(temp.file("robots.txt"), "User-agent: *\nDisallow: /\n");
     EXPECT_FALSE(ReadRobotsTxt(
-        "http://site.test/", settings, [](const QByteArray &, const QString &) { return 0; }));
+        "http://site.test/", settings, [](const QByteArray &, const QString &) { return 0; }, &rules));
 
     // A file that cannot be opened.
-    EXPECT_FALSE(
-        ReadRobotsTxt("http://site.test/", settings, [](const QByteArray &, const QString &path) {
+    EXPECT_FALSE(ReadRobotsTxt("http://site.test/", settings,
+        [](const QByteArray &, const QString &path) {
             QDir().mkpath(path);
             return 0;
-        }));
+        },
+        &rules));
     QDir(temp.file("robots.txt")).removeRecursively();
 
-    EXPECT_TRUE(RobotsDisallowList::instance().entries().isEmpty());
+    EXPECT_TRUE(rules.entries().isEmpty());
 
     // An empty robots.txt is read and forbids nothing.
-    EXPECT_TRUE(ReadRobotsTxt("http://site.test/", settings, serve("")));
-    EXPECT_TRUE(RobotsDisallowList::instance().entries().isEmpty());
+    EXPECT_TRUE(ReadRobotsTxt("http://site.test/", settings, serve(""), &rules));
+    EXPECT_TRUE(rules.entries().isEmpty());
 }
 
 TEST_F(CrawlRulesRobots, SitemapLinesKeepTheirCaseAndAreReadWithoutTheRules)
@@ -599,36 +747,18 @@ TEST_F(CrawlRulesRobots, SitemapLinesKeepTheirCaseAndAreReadWithoutTheRules)
                               "User-agent: *\nSITEMAP:http://site.test/two.xml.gz\nDisallow: /x\n"
                               "sitemap: http://Site.test/Maps/One.xml\nSitemap:\n";
     QByteArrayList sitemaps;
-    ASSERT_TRUE(ReadRobotsTxt("http://site.test/", settings, serve(robots), &sitemaps));
+    RobotsRules rules("http://site.test");
+    ASSERT_TRUE(ReadRobotsTxt("http://site.test/", settings, serve(robots), &rules, &sitemaps));
     EXPECT_EQ(show(sitemaps), "http://Site.test/Maps/One.xml | http://site.test/two.xml.gz");
-    EXPECT_EQ(show(RobotsDisallowList::instance().entries()), "http://site.test/x");
+    EXPECT_EQ(show(rules.entries()), "http://site.test/x");
 
     // With robots.txt not respected, only the sitemaps are taken from it.
-    RobotsDisallowList::instance().clearForTests();
+    RobotsRules ignored("http://site.test");
     settings.RespectRobotsTxt = 0;
     sitemaps.clear();
-    ASSERT_TRUE(ReadRobotsTxt("http://site.test/", settings, serve(robots), &sitemaps));
+    ASSERT_TRUE(ReadRobotsTxt("http://site.test/", settings, serve(robots), &ignored, &sitemaps));
     EXPECT_EQ(sitemaps.size(), 2);
-    EXPECT_TRUE(RobotsDisallowList::instance().entries().isEmpty());
-}
-
-TEST_F(CrawlRulesRobots, ListIsSafeFromSeveralThreads)
-{
-    RobotsDisallowList &list = RobotsDisallowList::instance();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&list] {
-            for (int i = 0; i < 500; ++i) {
-                list.add("http://site.test/p" + QByteArray::number(i));
-                (void)list.matches("http://site.test/p1");
-            }
-        });
-    }
-    for (std::thread &t : threads)
-        t.join();
-    const QByteArrayList entries = list.entries();
-    EXPECT_EQ(entries.size(), 500);
-    EXPECT_EQ(QSet<QByteArray>(entries.begin(), entries.end()).size(), 500);
+    EXPECT_TRUE(ignored.entries().isEmpty());
 }
 
 } // namespace

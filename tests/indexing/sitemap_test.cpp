@@ -73,11 +73,15 @@ TEST(Sitemap, ReadsPagesAndIndexesInTheirForms)
 
 TEST(Sitemap, LimitsWhatAHostileFileCanCost)
 {
-    // A gzip bomb: 60 MB of one letter inflates past the limit and is refused.
-    const QByteArray bomb = gzip(urlset({}) + QByteArray(60 * 1024 * 1024, ' '));
+    // A gzip bomb: 60 MB of blanks in front of its last page. Inflating it
+    // whole is refused; read a piece at a time, it ends at the limit.
+    QByteArray big = urlset({ "http://s.test/early.html" });
+    big.insert(big.indexOf("</urlset>"), QByteArray(60 * 1024 * 1024, ' ') + "<url><loc>http://s.test/late.html</loc></url>");
+    const QByteArray bomb = gzip(big);
+    big.clear();
     EXPECT_LT(bomb.size(), 200 * 1024);
     EXPECT_FALSE(Gunzip(bomb, kMaxSitemapBytes).has_value());
-    EXPECT_FALSE(ParseSitemap(bomb).valid);
+    EXPECT_EQ(ParseSitemap(bomb).pages, QByteArrayList { "http://s.test/early.html" });
     EXPECT_EQ(Gunzip(gzip("abc"), 3), QByteArray("abc"));
     EXPECT_FALSE(Gunzip(gzip("abcd"), 3).has_value());
 
@@ -85,6 +89,34 @@ TEST(Sitemap, LimitsWhatAHostileFileCanCost)
     for (int i = 0; i < kMaxSitemapEntries + 10; ++i)
         many.append("http://s.test/" + QByteArray::number(i));
     EXPECT_EQ(ParseSitemap(urlset(many)).pages.size(), kMaxSitemapEntries);
+
+    // An address longer than any a browser takes is left out, and the next is read.
+    const QByteArray tooLong = "http://s.test/" + QByteArray(kMaxSitemapAddressBytes, 'x');
+    EXPECT_EQ(ParseSitemap(urlset({ tooLong, "http://s.test/next.html" })).pages,
+              QByteArrayList { "http://s.test/next.html" });
+}
+
+TEST(Sitemap, ReadsAPieceAtATime)
+{
+    // Fed a byte at a time, plain and gzip give the same as fed whole.
+    const QByteArray plain = urlset({ "http://s.test/a.html", "http://s.test/b&amp;c.html" });
+    for (const QByteArray &data : { plain, gzip(plain) }) {
+        QByteArrayList pages;
+        SitemapParser parser([&](const QByteArray &address, bool isSitemap) {
+            EXPECT_FALSE(isSitemap);
+            pages.append(address);
+            return true;
+        });
+        for (qsizetype i = 0; i < data.size(); ++i)
+            parser.feed(data.sliced(i, 1));
+        EXPECT_TRUE(parser.valid());
+        EXPECT_EQ(pages, QByteArrayList({ "http://s.test/a.html", "http://s.test/b&c.html" }));
+    }
+    // The sink stops the reading.
+    int taken = 0;
+    SitemapParser stopping([&](const QByteArray &, bool) { return ++taken < 2; });
+    EXPECT_FALSE(stopping.feed(urlset({ "http://s.test/1", "http://s.test/2", "http://s.test/3" })));
+    EXPECT_EQ(taken, 2);
 }
 
 // Sitemaps served from a table by a stand-in for the download.

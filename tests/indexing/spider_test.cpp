@@ -257,7 +257,9 @@ TEST(SpiderUrlTest, LoginMatchesThePageAddressOnly)
         { "http://site/docs/", "docs" },
         { "http://site/other.html", "" }, // another port is another site
         { "http://site:8080/other.html", "port" },
-        { "HTTP://site/private/page.html", "" }, // compared byte for byte
+        // Both sides in the form the crawl requests addresses in.
+        { "HTTP://SITE/private/page.html", "last" },
+        { "http://site/Private/page.html", "" }, // a path keeps its letter case
     };
     for (const auto &c : cases) {
         QByteArray user;

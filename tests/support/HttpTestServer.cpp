@@ -88,7 +88,8 @@ QByteArray HttpTestServer::Request::header(QByteArrayView name) const
     return {};
 }
 
-HttpTestServer::HttpTestServer()
+HttpTestServer::HttpTestServer(const char *host)
+    : m_address(host)
 {
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC) != 0) {
@@ -101,13 +102,13 @@ HttpTestServer::HttpTestServer()
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, m_address.constData(), &address.sin_addr);
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
         || ::listen(fd, 64) != 0
         || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        ADD_FAILURE() << "cannot listen on 127.0.0.1: " << std::strerror(errno);
+        ADD_FAILURE() << "cannot listen on " << m_address.constData() << ": " << std::strerror(errno);
         if (fd >= 0)
             ::close(fd);
         return;
@@ -143,7 +144,7 @@ void HttpTestServer::stop()
 
 QString HttpTestServer::url(const QString &target) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(target);
+    return QStringLiteral("http://%1:%2%3").arg(QString::fromLatin1(m_address)).arg(m_port).arg(target);
 }
 
 void HttpTestServer::setResponse(const QByteArray &target, Response response)

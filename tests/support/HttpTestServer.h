@@ -64,8 +64,9 @@ public:
         QByteArray header(QByteArrayView name) const;
     };
 
-    // Listens on 127.0.0.1 at a port the system chooses.
-    HttpTestServer();
+    // Listens on a loopback address (127.0.0.1 unless another of 127.0.0.0/8 is
+    // given) at a port the system chooses.
+    explicit HttpTestServer(const char *address = "127.0.0.1");
     // Stops listening, wakes stalled connections and joins every thread.
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer &) = delete;
@@ -73,7 +74,7 @@ public:
 
     bool isListening() const { return m_listenFd >= 0; }
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by target, which starts with "/".
+    // "http://<address>:<port>" followed by target, which starts with "/".
     QString url(const QString &target = QStringLiteral("/")) const;
 
     // A target with a query matches exactly; otherwise the path alone decides.
@@ -103,6 +104,7 @@ private:
     bool waitReadable(int fd) const;
     void stop();
 
+    QByteArray m_address;
     int m_listenFd = -1;
     int m_wakeRead = -1; // readable once the server stops
     int m_wakeWrite = -1;

@@ -4,6 +4,7 @@
 #include "app/VexoraApp.h"
 #include "app/cli/CommandContext.h"
 #include "indexing/PageText.h"
+#include "util/DisplayText.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -231,7 +232,7 @@ void RunProgress::showLine(const QString &text)
     m_sinceShown.start();
     if (m_settings.quiet)
         return;
-    QString line = m_name + QStringLiteral(": ") + text;
+    QString line = ShowControls(m_name + QStringLiteral(": ") + text);
     if (!m_settings.terminal) {
         printText(m_settings.stream, line + QLatin1Char('\n'));
         return;
@@ -282,14 +283,15 @@ void RunProgress::printPlainLine(const char *kind, const QString &message)
     // The whole log shows it already.
     if (m_settings.quiet || m_settings.verbose)
         return;
-    printAbove(QStringLiteral("%1: %2: %3")
-                   .arg(m_name, QLatin1String(kind),
-                        QString(message).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+    // A message may name what a site sent: it is shown, never acted on.
+    printAbove(ShowControls(QStringLiteral("%1: %2: %3")
+                                .arg(m_name, QLatin1String(kind),
+                                     QString(message).replace(QLatin1String("\r\n"), QLatin1String(" ")))));
 }
 
 void RunProgress::onLogLine(const QString &line)
 {
-    QString text = line;
+    QString text = ShowControls(line);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
