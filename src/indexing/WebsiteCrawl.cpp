@@ -351,6 +351,7 @@ void CWebsiteCrawl::startSitemaps(const QByteArray &siteUrl, QByteArrayList name
         QByteArrayList batch;
         std::unordered_set<size_t> seen;
         qsizetype read = 0;
+        qsizetype taken = 0;
         qint64 bytes = 0;
         bool overLimit = false;
         // The addresses are resolved here, as links of the start page would be,
@@ -365,6 +366,17 @@ void CWebsiteCrawl::startSitemaps(const QByteArray &siteUrl, QByteArrayList name
             }
             std::vector<URLNODE> links = ResolvePageLinks(batch, siteUrl, {}, 0, siteUrl, rules, m_pageText);
             batch.clear();
+            // What the crawl would keep is bounded; addresses outside the site
+            // cost only the reading.
+            for (auto link = links.begin(); link != links.end(); ++link) {
+                if (taken >= kMostSitemapPages || bytes + link->url.size() > kMostSitemapBytes) {
+                    overLimit = true;
+                    links.erase(link, links.end());
+                    break;
+                }
+                ++taken;
+                bytes += link->url.size();
+            }
             std::unique_lock lock(m_sitemapMutex);
             m_sitemapRoom.wait(lock, [this] { return m_sitemapBatches < kMostSitemapBatches || m_sitemapStop.load(); });
             ++m_sitemapBatches;
@@ -402,12 +414,9 @@ void CWebsiteCrawl::startSitemaps(const QByteArray &siteUrl, QByteArrayList name
                 // the memory small.
                 if (!seen.insert(qHash(page, 0x5eed)).second)
                     return true;
-                if (read >= kMostSitemapPages || bytes + page.size() > kMostSitemapBytes) {
-                    overLimit = true;
+                if (overLimit)
                     return false;
-                }
                 ++read;
-                bytes += page.size();
                 batch.append(page);
                 if (batch.size() >= kSitemapBatch)
                     handOver();
@@ -423,8 +432,8 @@ void CWebsiteCrawl::startSitemaps(const QByteArray &siteUrl, QByteArrayList name
         for (const QByteArray &url : std::as_const(refused))
             refusedLines.append(m_translator.Translate("The sitemap %1 is not on the site; it is not read").arg(text(url)));
         QMetaObject::invokeMethod(
-            this, [this, siteUrl, read, failed, refusedLines, overLimit] {
-                sitemapsRead(siteUrl, read, failed, refusedLines, overLimit);
+            this, [this, siteUrl, read, taken, failed, refusedLines, overLimit] {
+                sitemapsRead(siteUrl, read, failed, refusedLines, overLimit ? taken : -1);
             },
             Qt::QueuedConnection);
     }));
@@ -470,7 +479,7 @@ void CWebsiteCrawl::sitemapBatch(const QByteArray &siteUrl, const std::vector<UR
 }
 
 void CWebsiteCrawl::sitemapsRead(const QByteArray &siteUrl, qsizetype read, const QByteArrayList &failed,
-                                 const QStringList &refused, bool overLimit)
+                                 const QStringList &refused, qsizetype takenAtLimit)
 {
     endSitemapThread();
     if (m_finished || m_sitemapStop.load() || siteUrl != m_siteUrl)
@@ -479,10 +488,10 @@ void CWebsiteCrawl::sitemapsRead(const QByteArray &siteUrl, qsizetype read, cons
         Q_EMIT OutputText(m_translator.Translate("The sitemap %1 cannot be read").arg(text(url)));
     for (const QString &line : refused)
         Q_EMIT ErrorText(line);
-    if (overLimit)
+    if (takenAtLimit >= 0)
         Q_EMIT OutputText(m_translator.Translate("The sitemaps list more addresses than a crawl takes from them; "
                                                  "the first %1 were taken")
-                              .arg(read));
+                              .arg(takenAtLimit));
     if (read > 0)
         Q_EMIT OutputText(
             m_translator.Translate("%1 address(es) read from the sitemaps, %2 new").arg(read).arg(m_sitemapAdded));
@@ -810,6 +819,10 @@ void CWebsiteCrawl::crawlerEndedHere(CSpiderThread *thread)
 
 bool CWebsiteCrawl::AcceptLink(const QByteArray &link)
 {
+    // A link queued before is the commonest refusal and the cheapest test:
+    // every menu link of every page meets it, so it comes first.
+    if (m_known.contains(link))
+        return false;
     if (IsUrlOnList(link, m_noIndex))
         return false;
     if (!m_robots.empty()) {
@@ -825,9 +838,7 @@ bool CWebsiteCrawl::AcceptLink(const QByteArray &link)
             return false;
         }
     }
-    if (ContainsListedWord(link, m_settings.UrlFilter))
-        return false;
-    return !m_known.contains(link);
+    return !ContainsListedWord(link, m_settings.UrlFilter);
 }
 
 std::optional<int> CWebsiteCrawl::followedLinkKind(const CThreadData &record) const

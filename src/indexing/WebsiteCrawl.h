@@ -127,9 +127,10 @@ private:
     void startSitemaps(const QByteArray &siteUrl, QByteArrayList named);
     // Queues a batch of resolved addresses from the sitemaps.
     void sitemapBatch(const QByteArray &siteUrl, const std::vector<URLNODE> &links);
-    // The end of the sitemaps: read addresses were read in all.
+    // The end of the sitemaps: read addresses were read in all; takenAtLimit,
+    // unless -1, is how many of the site's own the crawl took before its bound.
     void sitemapsRead(const QByteArray &siteUrl, qsizetype read, const QByteArrayList &failed,
-                      const QStringList &refused, bool overLimit);
+                      const QStringList &refused, qsizetype takenAtLimit);
     // Why a download of the site's own files was refused, for the log.
     QString refusalText(const FetchRefusal &refusal) const;
     void endSitemapThread();
