@@ -33,11 +33,21 @@ QString asArgument(const QString &path)
     return path.startsWith(u'-') ? QStringLiteral("./") + path : path;
 }
 
-// The first line of what a converter said on its error stream.
-QString firstLine(const QByteArray &errors)
+// How messages name the document at path: a copy by the document's own path.
+QString named(const QString &path, const ConversionContext &context)
+{
+    return context.documentPath.isEmpty() ? path : context.documentPath;
+}
+
+// The first line of what a converter said on its error stream, where the
+// converter named the file it read, by the document's name.
+QString firstLine(const QByteArray &errors, const QString &path, const ConversionContext &context)
 {
     const QByteArray line = errors.trimmed().split('\n').value(0).trimmed();
-    return QString::fromLocal8Bit(line.left(kMessageBuffer));
+    QString text = QString::fromLocal8Bit(line.left(kMessageBuffer));
+    if (!context.documentPath.isEmpty())
+        text.replace(path, context.documentPath);
+    return text;
 }
 
 // False, with the first line the program wrote on its error stream, when it
@@ -46,11 +56,11 @@ bool exitedWell(const ChildResult &child, const QString &document, const Convers
 {
     if (child.exitCode == 0)
         return true;
-    QString why = firstLine(child.errors);
+    QString why = firstLine(child.errors, document, context);
     if (why.isEmpty())
         why = QStringLiteral("the converter ended with exit status %1").arg(child.exitCode);
     if (context.reportError)
-        context.reportError(QStringLiteral("%1: %2").arg(document, why));
+        context.reportError(QStringLiteral("%1: %2").arg(named(document, context), why));
     return false;
 }
 
@@ -104,17 +114,17 @@ bool ProgramConverters::run(Tool tool, const QString &document, QStringList argu
     case ChildResult::Outcome::Exited:
         return true;
     case ChildResult::Outcome::NotStarted:
-        report(QString::fromLatin1(startFailure).arg(document, result.child.error));
+        report(QString::fromLatin1(startFailure).arg(named(document, context), result.child.error));
         return false;
     case ChildResult::Outcome::TimedOut:
         report(QStringLiteral("%1: %2 did not finish within %3 seconds and was stopped.")
-                   .arg(document, QLatin1String(info.name))
+                   .arg(named(document, context), QLatin1String(info.name))
                    .arg(m_settings.timeLimitSeconds));
         return false;
     case ChildResult::Outcome::Stopped:
         return false; // the user stopped indexing
     case ChildResult::Outcome::Crashed:
-        report(QStringLiteral("%1: %2").arg(document, result.child.error));
+        report(QStringLiteral("%1: %2").arg(named(document, context), result.child.error));
         return false;
     }
     return false;
@@ -136,16 +146,19 @@ bool ProgramConverters::ConvertPdfToText(const QString &pdfPath, const QString &
     case 0:
         return true;
     case 1:
-        report(QStringLiteral("Can't open the PDF file \"%1\" for read!").arg(pdfPath));
+        report(QStringLiteral("Can't open the PDF file \"%1\" for read!")
+                   .arg(named(pdfPath, context)));
         break;
     case 2:
         report(QStringLiteral("Can't create file \"%1\" for write!").arg(textFile));
         break;
     case 3:
-        report(QStringLiteral("You have no permission to read text from the PDF file \"%1\"!").arg(pdfPath));
+        report(QStringLiteral("You have no permission to read text from the PDF file \"%1\"!")
+                   .arg(named(pdfPath, context)));
         break;
     default:
-        report(QStringLiteral("Read text from the PDF file \"%1\" failure!").arg(pdfPath));
+        report(QStringLiteral("Read text from the PDF file \"%1\" failure!")
+                   .arg(named(pdfPath, context)));
         break;
     }
     return false;

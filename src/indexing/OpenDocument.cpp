@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace vexora {
@@ -851,8 +852,11 @@ bool isOpenDocumentExtension(QStringView extension)
     return formatOf(extension) != Format::Unknown;
 }
 
-OpenDocumentResult readOpenDocument(const QString &path, QStringView extension, qint64 textLimit,
-    OpenDocumentText &out, QString *error, const OpenDocumentLimits &limits)
+namespace {
+
+OpenDocumentResult readArchive(
+    const std::function<OpenDocumentResult(ZipArchive &, QString *)> &open, QStringView extension,
+    qint64 textLimit, OpenDocumentText &out, QString *error, const OpenDocumentLimits &limits)
 {
     out = OpenDocumentText();
     auto fail = [&](OpenDocumentResult result, const QString &why) {
@@ -868,7 +872,7 @@ OpenDocumentResult readOpenDocument(const QString &path, QStringView extension, 
     }
     ZipArchive zip(limits);
     QString why;
-    const OpenDocumentResult opened = zip.open(path, &why);
+    const OpenDocumentResult opened = open(zip, &why);
     if (opened != OpenDocumentResult::Ok)
         return fail(opened, why);
 
@@ -909,6 +913,22 @@ OpenDocumentResult readOpenDocument(const QString &path, QStringView extension, 
     if (error)
         error->clear();
     return OpenDocumentResult::Ok;
+}
+
+} // namespace
+
+OpenDocumentResult readOpenDocument(const QString &path, QStringView extension, qint64 textLimit,
+    OpenDocumentText &out, QString *error, const OpenDocumentLimits &limits)
+{
+    return readArchive([&](ZipArchive &zip, QString *why) { return zip.open(path, why); },
+        extension, textLimit, out, error, limits);
+}
+
+OpenDocumentResult readOpenDocument(int fd, QStringView extension, qint64 textLimit,
+    OpenDocumentText &out, QString *error, const OpenDocumentLimits &limits)
+{
+    return readArchive([&](ZipArchive &zip, QString *why) { return zip.open(fd, why); }, extension,
+        textLimit, out, error, limits);
 }
 
 } // namespace vexora

@@ -40,5 +40,9 @@ bool isOpenDocumentExtension(QStringView extension);
 // nothing could be read is the document NotThatKind. out is empty unless Ok.
 OpenDocumentResult readOpenDocument(const QString &path, QStringView extension, qint64 textLimit,
     OpenDocumentText &out, QString *error, const OpenDocumentLimits &limits = {});
+// The same, of the open file fd: read from its start, and left open with its
+// file offset moved.
+OpenDocumentResult readOpenDocument(int fd, QStringView extension, qint64 textLimit,
+    OpenDocumentText &out, QString *error, const OpenDocumentLimits &limits = {});
 
 } // namespace vexora

@@ -9,11 +9,86 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 namespace vexora {
 
 namespace {
+
+// Up to limit bytes from the start of the open file fd; false with errno.
+bool readOpenFile(int fd, qint64 limit, QByteArray &data)
+{
+    data.clear();
+    qint64 got = 0;
+    while (got < limit) {
+        // Most pages are small: the buffer grows with what comes.
+        if (data.size() == got)
+            data.resize(qMin(limit, qMax<qint64>(64 * 1024, 2 * got)));
+        const ssize_t read = ::pread(fd, data.data() + got, size_t(data.size() - got), got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        got += read;
+    }
+    data.truncate(got);
+    return true;
+}
+
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Copies the open file fd, from its start, to the end of the open file to;
+// false with errno, or when *stop turned true.
+bool copyOpenFile(int fd, int to, const std::atomic<bool> *stop)
+{
+    constexpr size_t kChunk = 64 * 1024 * 1024;
+    loff_t offset = 0;
+    bool inKernel = true;
+    for (;;) {
+        if (stop && stop->load())
+            return false;
+        ssize_t copied = 0;
+        if (inKernel) {
+            copied = ::copy_file_range(fd, &offset, to, nullptr, kChunk, 0);
+            // Some file systems (and kernels before 5.19 across file systems)
+            // cannot: the bytes then pass through here.
+            if (copied < 0 && offset == 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            char buffer[64 * 1024];
+            copied = ::pread(fd, buffer, sizeof buffer, offset);
+            if (copied > 0 && !writeAll(to, buffer, copied))
+                return false;
+            if (copied > 0)
+                offset += copied;
+        }
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied <= 0)
+            return copied == 0;
+    }
+}
 
 enum ScanState { Text = 0, InTag = 1, InTitle = 2, InScript = 3, InStyle = 4 };
 
@@ -458,17 +533,28 @@ qint64 DocumentReader::byteLimit() const
     return kMaxDocumentBytes;
 }
 
-bool DocumentReader::readFile(const QString &path, QByteArray &text, const Control &control) const
+bool DocumentReader::readFile(
+    const QString &path, int fd, QByteArray &text, const Control &control) const
 {
-    QFile file(path);
     QByteArray data;
-    if (file.open(QIODevice::ReadOnly))
-        data = file.read(byteLimit());
-    if (file.error() != QFileDevice::NoError) {
-        reportError(QStringLiteral("Open the file \"%1\" for read failure! %2")
-                        .arg(path, file.errorString().left(kMessageBuffer)),
-                    control);
-        return false;
+    if (fd >= 0) {
+        if (!readOpenFile(fd, byteLimit(), data)) {
+            reportError(
+                QStringLiteral("Open the file \"%1\" for read failure! %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)).left(kMessageBuffer)),
+                control);
+            return false;
+        }
+    } else {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            data = file.read(byteLimit());
+        if (file.error() != QFileDevice::NoError) {
+            reportError(QStringLiteral("Open the file \"%1\" for read failure! %2")
+                            .arg(path, file.errorString().left(kMessageBuffer)),
+                control);
+            return false;
+        }
     }
     if (data.startsWith("\xFF\xFE")) {
         // UTF-16 little-endian: whole code units up to the first zero one.
@@ -491,7 +577,7 @@ bool DocumentReader::ReadDocumentText(const QString &path, DocumentType type, in
 {
     text.clear();
     properties = DocumentProperties();
-    if (!QFileInfo::exists(path))
+    if (control.fd < 0 && !QFileInfo::exists(path))
         return false;
 
     const qsizetype slash = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
@@ -504,20 +590,52 @@ bool DocumentReader::ReadDocumentText(const QString &path, DocumentType type, in
     context.stop = control.stop;
     context.textLimit = byteLimit();
     context.reportError = [&](const QString &message) { reportError(message, control); };
+    const QString tempDir = m_pageText.settings().TempDir.isEmpty() ? QDir::tempPath()
+                                                                    : m_pageText.settings().TempDir;
+
+    // The converters read their document by name. An open file is copied into
+    // the temporary folder first (a file of the program's own, which no one
+    // else can swap), so that they read what was opened.
+    QString converterPath = path;
+    std::unique_ptr<QTemporaryFile> copy;
+    const auto converterInput = [&] {
+        if (control.fd < 0)
+            return true;
+        copy = std::make_unique<QTemporaryFile>(
+            tempDir + QStringLiteral("/document-XXXXXX.") + extension);
+        if (!copy->open()) {
+            reportError(QStringLiteral("Create file '%1' failure! \n%2")
+                            .arg(copy->fileTemplate(), copy->errorString()),
+                control);
+            return false;
+        }
+        if (!copyOpenFile(control.fd, copy->handle(), control.stop)) {
+            const int error = errno;
+            if (!(control.stop && control.stop->load()))
+                reportError(
+                    QStringLiteral("Create file '%1' failure! \n%2")
+                        .arg(copy->fileName(), QString::fromLocal8Bit(std::strerror(error))),
+                    control);
+            return false;
+        }
+        copy->close();
+        converterPath = copy->fileName();
+        context.documentPath = path;
+        return true;
+    };
 
     bool converted = false;
     if (type == TextDocument) {
         properties.docTitle
             = m_pageText.toProjectText(nameDot < 0 ? fileName : fileName.left(nameDot));
         if (extension == u"pdf") {
-            if (!m_converter)
+            if (!m_converter || !converterInput())
                 return false;
             // A name of its own: documents of one name from several folders
             // may be converted at the same time.
-            const QString tempDir = m_pageText.settings().TempDir;
-            QTemporaryFile textFile((tempDir.isEmpty() ? QDir::tempPath() : tempDir) + QLatin1Char('/')
-                                    + (nameDot < 0 ? fileName : fileName.left(nameDot))
-                                    + QStringLiteral("-XXXXXX.txt"));
+            QTemporaryFile textFile(tempDir + QLatin1Char('/')
+                + (nameDot < 0 ? fileName : fileName.left(nameDot))
+                + QStringLiteral("-XXXXXX.txt"));
             if (!textFile.open()) {
                 reportError(QStringLiteral("Create file '%1' failure! \n%2").arg(textFile.fileTemplate(), textFile.errorString()),
                             control);
@@ -527,32 +645,32 @@ bool DocumentReader::ReadDocumentText(const QString &path, DocumentType type, in
             // pdftotext reads text its owner forbids copying; pdfinfo tells.
             DocumentProperties pdfProperties = properties;
             bool copyAllowed = true;
-            m_converter->GetPdfInfo(path, pdfProperties, copyAllowed, context);
+            m_converter->GetPdfInfo(converterPath, pdfProperties, copyAllowed, context);
             if (!copyAllowed) {
                 reportError(QStringLiteral("You have no permission to read text from the PDF file \"%1\"!").arg(path),
                             control);
                 return false;
             }
-            if (!m_converter->ConvertPdfToText(path, textFile.fileName(), context))
+            if (!m_converter->ConvertPdfToText(converterPath, textFile.fileName(), context))
                 return false;
             if (wantProperties)
                 properties = pdfProperties;
-            if (!readFile(textFile.fileName(), text, control))
+            if (!readFile(textFile.fileName(), -1, text, control))
                 return false;
             text = m_pageText.codePage().fromUtf8(text);
             converted = true;
         } else if (isConvertedExtension(extension)) {
-            if (!m_converter)
+            if (!m_converter || !converterInput())
                 return false;
             bool ok = false;
             if (extension == u"rtf")
-                ok = m_converter->ConvertRtfToText(path, text, context);
+                ok = m_converter->ConvertRtfToText(converterPath, text, context);
             else if (extension == u"doc")
-                ok = m_converter->ConvertDocToText(path, text, context);
+                ok = m_converter->ConvertDocToText(converterPath, text, context);
             else if (extension == u"xls")
-                ok = m_converter->ConvertXlsToText(path, text, context);
+                ok = m_converter->ConvertXlsToText(converterPath, text, context);
             else
-                ok = m_converter->ConvertPptToText(path, text, context);
+                ok = m_converter->ConvertPptToText(converterPath, text, context);
             if (!ok) {
                 text.clear();
                 return false;
@@ -561,7 +679,10 @@ bool DocumentReader::ReadDocumentText(const QString &path, DocumentType type, in
         } else if (isOpenDocumentExtension(extension)) {
             OpenDocumentText document;
             QString why;
-            if (readOpenDocument(path, extension, byteLimit(), document, &why) != OpenDocumentResult::Ok) {
+            const OpenDocumentResult result = control.fd >= 0
+                ? readOpenDocument(control.fd, extension, byteLimit(), document, &why)
+                : readOpenDocument(path, extension, byteLimit(), document, &why);
+            if (result != OpenDocumentResult::Ok) {
                 reportError(QStringLiteral("%1: %2").arg(path, why), control);
                 return false;
             }
@@ -583,7 +704,7 @@ bool DocumentReader::ReadDocumentText(const QString &path, DocumentType type, in
         properties.docTitle = m_pageText.toProjectText(fileName);
     }
 
-    if (type != MediaFile && !converted && !readFile(path, text, control))
+    if (type != MediaFile && !converted && !readFile(path, control.fd, text, control))
         return false;
     if (type == HtmlPage && indexStrategy == 1)
         m_pageText.CutBeforeBody(text);

@@ -94,6 +94,9 @@ struct ConversionContext
     const std::atomic<bool> *stop = nullptr;
     qint64 textLimit = -1;
     std::function<void(const QString &)> reportError;
+    // The document's own path when the file converted is a copy of it: the
+    // messages name the document, not the copy.
+    QString documentPath;
 };
 
 // The external programs that turn documents into text. Each reports its own
@@ -181,6 +184,10 @@ public:
         // The document's own name, which gives its default title, when the
         // file it was saved in has another one (a download); empty: the file's.
         QString documentName;
+        // The file, opened by the caller: everything is read from this handle
+        // (converters read a copy of it) and the path only names it; -1: the
+        // file at the path.
+        int fd = -1;
     };
 
     // False when the file does not exist, cannot be read or a converter failed.
@@ -194,7 +201,8 @@ public:
     }
 
 private:
-    bool readFile(const QString &path, QByteArray &text, const Control &control) const;
+    // The file at path, or the open file fd when it is not -1.
+    bool readFile(const QString &path, int fd, QByteArray &text, const Control &control) const;
     qint64 byteLimit() const;
     void reportError(const QString &message, const Control &control) const;
 

@@ -4,7 +4,14 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexora {
 
@@ -46,24 +53,51 @@ ZipArchive::~ZipArchive()
 
 OpenDocumentResult ZipArchive::open(const QString &path, QString *error)
 {
+    // Opened here first so that a missing or unreadable file is told apart
+    // from one that is not an archive.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return OpenDocumentResult::Unreadable;
+    }
+    const OpenDocumentResult result = open(fd, error);
+    ::close(fd);
+    return result;
+}
+
+OpenDocumentResult ZipArchive::open(int fd, QString *error)
+{
     auto fail = [error](OpenDocumentResult result, const QString &why) {
         if (error)
             *error = why;
         return result;
     };
-    // Opened here first so that a missing or unreadable file is told apart
-    // from one that is not an archive.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(OpenDocumentResult::Unreadable, file.errorString());
-    const qint64 size = file.size();
-    file.close();
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return fail(OpenDocumentResult::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+    const qint64 size = info.st_size;
 
-    int code = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    // libzip reads through a stream of its own over a second handle of the
+    // same open file, at offsets it sets itself.
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE *stream = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!stream) {
+        const int code = errno;
+        if (own >= 0)
+            ::close(own);
+        zip_error_fini(&zipError);
+        return fail(OpenDocumentResult::Unreadable, QString::fromLocal8Bit(std::strerror(code)));
+    }
+    zip_source_t *source = zip_source_filep_create(stream, 0, -1, &zipError);
+    if (!source)
+        std::fclose(stream);
+    else if (!(m_zip = zip_open_from_source(source, ZIP_RDONLY, &zipError)))
+        zip_source_free(source);
     if (!m_zip) {
-        zip_error_t zipError;
-        zip_error_init_with_code(&zipError, code);
+        const int code = zip_error_code_zip(&zipError);
         const QString why = QString::fromUtf8(zip_error_strerror(&zipError));
         zip_error_fini(&zipError);
         if (code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_SEEK
@@ -72,6 +106,7 @@ OpenDocumentResult ZipArchive::open(const QString &path, QString *error)
         return fail(
             OpenDocumentResult::NotThatKind, QStringLiteral("not a ZIP archive (%1)").arg(why));
     }
+    zip_error_fini(&zipError);
 
     const zip_int64_t entries = zip_get_num_entries(m_zip, 0);
     if (entries > m_limits.maxEntries) {

@@ -29,6 +29,9 @@ public:
     // Unreadable when the file cannot be opened, NotThatKind when it is no ZIP
     // archive, Bomb when it holds more entries than allowed.
     OpenDocumentResult open(const QString &path, QString *error);
+    // The same, of the open file fd, read from its start; fd stays the
+    // caller's, and its file offset moves.
+    OpenDocumentResult open(int fd, QString *error);
 
     bool contains(const QByteArray &name) const;
     QByteArrayList entryNames() const;

@@ -12,6 +12,9 @@
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace vexora;
 using namespace vexora::test;
 
@@ -27,8 +30,9 @@ protected:
     void SetUp() override { settings.TempDir = temp.path(); }
 
     // Reads a document as a folder run does, with a fresh set of converters
-    // unless keep is true (a run shares one set).
-    bool read(const QString &path, bool keep = false)
+    // unless keep is true (a run shares one set); from the open file fd when
+    // one is given, which path then only names.
+    bool read(const QString &path, bool keep = false, int fd = -1)
     {
         converterSettings.SelCodePage = settings.SelCodePage;
         if (!keep || !converters)
@@ -38,6 +42,7 @@ protected:
             [this](const QString &line) { log << line; });
         DocumentReader::Control control;
         control.stop = &stop;
+        control.fd = fd;
         return reader.ReadDocumentText(path, TextDocument, 0, text, properties, control);
     }
 
@@ -139,6 +144,50 @@ TEST_F(DocumentConverters, DocumentsThatCannotBeReadFailAloneWithAReason)
     }
     // The next document reads as ever.
     EXPECT_TRUE(read(kFixtures + "sample.pdf"));
+}
+
+TEST_F(DocumentConverters, AnOpenFileIsReadFromItsHandleWhateverItsNameLeadsToNow)
+{
+    // The name leads to another file by now: what is read is the file opened.
+    TempDir elsewhere;
+    const struct
+    {
+        const char *file;
+        const char *word;
+    } cases[] = {
+        { "sample.pdf", "quillberry" },
+        { "sample.doc", "marzipanic" },
+        { "sample.rtf", "zephyrine" },
+        { "sample.xls", "plumquartz" },
+        { "sample.ppt", "glassowl" },
+        { "sample.odt", "thistlecrumb" },
+        { "sample.docx", "glimmerwick" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        log.clear();
+        const QString named = elsewhere.write(QLatin1String(c.file), "not this one");
+        const int fd
+            = ::open(QFile::encodeName(kFixtures + c.file).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(read(named, false, fd)) << log.join('\n').toStdString();
+        ::close(fd);
+        EXPECT_TRUE(text.contains(c.word)) << text.toStdString();
+        EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    }
+    // A converter's complaint names the document, not the copy it read.
+    const QString named = elsewhere.file(QStringLiteral("fake.doc"));
+    const int fd
+        = ::open(QFile::encodeName(kFixtures + "fake.doc").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    log.clear();
+    EXPECT_FALSE(read(named, false, fd));
+    ::close(fd);
+    ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log[0].startsWith("Error: " + named + ": " + named + " is not a Word Document."))
+        << log[0].toStdString();
+    // The copies are gone.
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
 TEST_F(DocumentConverters, AMissingProgramIsReportedOncePerRun)
