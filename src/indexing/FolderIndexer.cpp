@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexora::index::indexfolder {
 
@@ -45,34 +46,19 @@ struct FolderEntries
     std::vector<FolderEntry> folders;
 };
 
-// Where a symbolic link leads when that is outside root (a real path without
-// a trailing "/"); empty for a link inside, a broken link and any other entry.
-QByteArray linkOutside(const QByteArray &path, const QByteArray &root)
-{
-    struct stat info;
-    if (root.isEmpty() || ::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return {};
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return {};
-    const QByteArray target(resolved);
-    std::free(resolved);
-    if (target == root || target.startsWith(root + '/') || root == "/")
-        return {};
-    return target;
-}
-
-// The entries of a folder, files and sub-folders apart, each in name order so
-// that a run lists its pages the same way every time. A link counts as what it
-// points to, and is marked when it leads out of root. Everything that is not a
+// The entries of the folder open at fd (named folder, with a trailing "/"),
+// files and sub-folders apart, each in name order so that a run lists its
+// pages the same way every time. A link counts as what it points to, and is
+// marked when it leads out of the indexed folder. Everything that is not a
 // folder is a file here, broken links and special files too: the indexer
-// reports those when their type is listed.
-bool listFolder(
-    const QByteArray &folder, const QByteArray &root, FolderEntries &entries, int *error)
+// reports those when their type is listed. folderInfo is what fstat() says
+// of the folder. Takes fd over.
+bool listFolder(int fd, const QByteArray &folder, const IndexedFolder &indexed,
+    FolderEntries &entries, struct stat &folderInfo)
 {
-    DIR *dir = ::opendir(folder.constData());
+    DIR *dir = ::fstat(fd, &folderInfo) == 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
-        *error = errno;
+        ::close(fd);
         return false;
     }
     while (const dirent *entry = ::readdir(dir)) {
@@ -81,14 +67,20 @@ bool listFolder(
             continue;
         const QByteArray full = folder + name;
         struct stat info;
-        const bool found = ::stat(full.constData(), &info) == 0;
+        const bool found = ::fstatat(fd, entry->d_name, &info, 0) == 0;
         const int statError = found ? 0 : errno;
+        struct stat linkInfo;
+        const bool link = entry->d_type == DT_LNK
+            || (entry->d_type == DT_UNKNOWN
+                && ::fstatat(fd, entry->d_name, &linkInfo, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(linkInfo.st_mode));
+        const QByteArray outside = found && link ? indexed.linkOutside(full) : QByteArray();
         if (found && S_ISDIR(info.st_mode)) {
-            entries.folders.push_back({ full, linkOutside(full, root) });
+            entries.folders.push_back({ full, outside });
         } else if (found) {
             entries.files.push_back({ full, 0, S_ISREG(info.st_mode), qint64(info.st_size),
-                qint64(info.st_mtime), linkOutside(full, root) });
-        } else if (::lstat(full.constData(), &info) == 0) {
+                qint64(info.st_mtime), outside });
+        } else if (link || ::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
             entries.files.push_back({ full, statError, false, 0, 0, {} });
         }
     }
@@ -98,6 +90,29 @@ bool listFolder(
     std::sort(entries.folders.begin(), entries.folders.end());
     return true;
 }
+
+QString linkOutText(const QByteArray &path, const QByteArray &target)
+{
+    return QStringLiteral("%1: a link to %2, outside the indexed folder; skipped")
+        .arg(pathText(path), pathText(target));
+}
+
+QString errorText(const QString &path, int error)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+int sizeInKilobytes(qint64 bytes)
+{
+    return std::max(1, int((quint64(bytes) & 0xffffffffu) / 1000));
+}
+
+// Closes a file the reader was given when the read is over.
+struct OpenFile
+{
+    int fd;
+    ~OpenFile() { ::close(fd); }
+};
 
 } // namespace
 
@@ -215,20 +230,13 @@ void CIndexFolderThread::walk()
 void CIndexFolderThread::startFolder(const QByteArray &folder)
 {
     m_folder = withTrailingSlash(folder);
-    m_root.clear();
-    if (m_settings.followLinksOutside)
-        return;
-    // The folder itself may be a link: what it leads to is the indexed folder.
-    if (char *resolved = ::realpath(m_folder.constData(), nullptr)) {
-        m_root = resolved;
-        std::free(resolved);
-    }
+    int error = 0; // a folder that cannot be opened is reported as it is walked
+    m_indexed = IndexedFolder::open(m_folder, m_settings.followLinksOutside, &error);
 }
 
 void CIndexFolderThread::reportLinkOut(const QByteArray &path, const QByteArray &target)
 {
-    Q_EMIT ErrorText(QStringLiteral("%1: a link to %2, outside the indexed folder; skipped")
-                         .arg(pathText(path), pathText(target)));
+    Q_EMIT ErrorText(linkOutText(path, target));
 }
 
 bool CIndexFolderThread::IsOnNoIndexList(const QByteArray &path) const
@@ -248,11 +256,19 @@ CIndexFolderThread::Walk CIndexFolderThread::IndexFolderTree(QByteArray path)
     if (IsOnNoIndexList(path))
         return Walk::Go;
 
+    if (m_beforeOpen)
+        m_beforeOpen(path);
+    IndexedFolder::Opened opened;
+    if (m_indexed)
+        opened = m_indexed->openFolder(path);
+    if (!opened.outside.isEmpty()) {
+        // Swapped for a link out since its parent was listed.
+        reportLinkOut(path.chopped(1), opened.outside);
+        return Walk::Go;
+    }
     struct stat info;
     FolderEntries entries;
-    int error = 0;
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || !listFolder(path, m_root, entries, &error)) {
+    if (opened.fd < 0 || !listFolder(opened.fd, path, *m_indexed, entries, info)) {
         if (path == m_folder)
             m_folderMissing.store(true);
         Q_EMIT Message(m_translator.Translate("The path %1 is not exist!").arg(pathText(path)));
@@ -321,7 +337,7 @@ void CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
     }
     if (file.statError != 0) {
         // A broken link, or removed since the folder was listed.
-        Q_EMIT ErrorText(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(file.statError))));
+        Q_EMIT ErrorText(errorText(path, file.statError));
         return;
     }
     if (!file.regular) {
@@ -329,7 +345,7 @@ void CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
         Q_EMIT ErrorText(QStringLiteral("%1: not a regular file").arg(path));
         return;
     }
-    const int size = std::max(1, int((quint64(file.size) & 0xffffffffu) / 1000));
+    const int size = sizeInKilobytes(file.size);
     const qint64 fileTime = file.modified;
 
     QString error;
@@ -351,6 +367,7 @@ void CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
     // Reading, parsing and counting words run on the parser threads while this
     // thread goes on with the next look-ups; pages are stored here, in order.
     ParseJob job;
+    job.folder = m_indexed;
     job.fullPath = fullPath;
     job.path = path;
     job.type = type;
@@ -433,14 +450,41 @@ void CIndexFolderThread::parsePage(ParseJob &job, WordCounter &words)
     DocumentProperties properties;
     CIndexedPageData &page = job.page;
     if (QFile::encodeName(job.path) != job.fullPath) {
-        // The reader opens files by their decoded name, which would be another one.
+        // The log and the converters' messages would name another file.
         job.error = QStringLiteral("%1: the file name is not valid in the system's character set")
                             .arg(job.path);
         return;
     }
+    // The listing is only a guide: what is read is what this opens, checked
+    // on the handle, and the reader reads nothing else.
+    if (m_beforeOpen)
+        m_beforeOpen(job.fullPath);
+    const IndexedFolder::Opened opened = job.folder->openFile(job.fullPath);
+    if (!opened.outside.isEmpty()) {
+        job.error = linkOutText(job.fullPath, opened.outside);
+        return;
+    }
+    if (opened.fd < 0) {
+        job.error = errorText(job.path, opened.error);
+        return;
+    }
+    const OpenFile file { opened.fd };
+    struct stat info;
+    if (::fstat(file.fd, &info) != 0) {
+        job.error = errorText(job.path, errno);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        job.error = QStringLiteral("%1: not a regular file").arg(job.path);
+        return;
+    }
+    page.size = sizeInKilobytes(info.st_size);
+    page.lastModified = info.st_mtime;
+
     DocumentReader::Control control;
     control.stop = &m_stopRequested;
     control.errorLines = &job.errorLines;
+    control.fd = file.fd;
     if (!m_reader.ReadDocumentText(job.path, job.type, m_settings.IndexStrategy, text, properties, control))
         return;
     ExtractedPage extracted;

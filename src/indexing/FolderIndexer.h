@@ -1,5 +1,6 @@
 #pragma once
 
+#include "indexing/IndexedFolder.h"
 #include "indexing/PageText.h"
 #include "indexing/Words.h"
 #include "store/IndexDatabase.h"
@@ -12,7 +13,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -43,7 +46,8 @@ struct FolderIndexSettings
     int IndexStrategy = 0;
     bool reIndexAll = false;
     // Symbolic links are followed only to targets inside the indexed folder
-    // unless this is set; a link out is reported and skipped.
+    // unless this is set; a link out is reported and skipped. This holds for
+    // what is opened, whatever the listing saw.
     bool followLinksOutside = false;
     PageTextSettings pageText;
     WordSettings words;
@@ -52,6 +56,7 @@ struct FolderIndexSettings
 };
 
 // A file of a folder as the walk found it: what stat() said when it was listed.
+// What is read is decided again on the opened file.
 struct FolderFile
 {
     QByteArray path;
@@ -89,6 +94,14 @@ public:
     // could not be read: the run did not see all of the site.
     bool folderMissing() const { return m_folderMissing.load(); }
 
+    // For tests that change the folder between the listing and the reading:
+    // called with the path of every file and sub-folder the listing found,
+    // just before it is opened (files on a parser thread). Set before start().
+    void setBeforeOpen(std::function<void(const QByteArray &path)> hook)
+    {
+        m_beforeOpen = std::move(hook);
+    }
+
 Q_SIGNALS:
     void OutputText(const QString &text);
     void ErrorText(const QString &text);
@@ -107,6 +120,7 @@ private:
     struct ParseJob
     {
         quint64 sequence = 0; // the order of the walk, which is the order of storing
+        std::shared_ptr<const IndexedFolder> folder; // the file is opened relative to it
         QByteArray fullPath;
         QString path;
         DocumentType type = HtmlPage;
@@ -155,7 +169,8 @@ private:
     const QString m_indexingLine; // the line logged before every file
     QByteArray m_folder; // the current folder of the list, with a trailing "/"
     QByteArray m_url;    // its web address (list mode)
-    QByteArray m_root; // the folder's real path, which links must stay in; empty: anywhere
+    std::shared_ptr<const IndexedFolder> m_indexed; // null when the folder cannot be opened
+    std::function<void(const QByteArray &)> m_beforeOpen;
     int m_filesCounted = 0;
     int m_folderFilesCounted = 0;
     int m_uncommitted = 0;

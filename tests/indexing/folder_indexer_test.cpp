@@ -1,3 +1,4 @@
+#include "indexing/DocumentConverters.h"
 #include "indexing/FolderIndexer.h"
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
@@ -17,6 +18,9 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -125,7 +129,9 @@ protected:
     {
         Result r;
         std::mutex mutex;
-        CIndexFolderThread thread(std::move(s), db, translator, nullptr);
+        CIndexFolderThread thread(std::move(s), db, translator, converter);
+        if (beforeOpen)
+            thread.setBeforeOpen(beforeOpen);
         // Without a context object the slots run on the indexer's own thread.
         QObject::connect(&thread, &CIndexFolderThread::OutputText, [&](const QString &t) {
             std::lock_guard lock(mutex);
@@ -193,6 +199,8 @@ protected:
     Translator translator;
     QString site;
     QStringList fifos;
+    DocumentConverter *converter = nullptr;
+    std::function<void(const QByteArray &)> beforeOpen;
 };
 
 void setTime(const QString &file, qint64 time)
@@ -618,5 +626,138 @@ TEST_F(FolderIndexerTest, LinksAreFollowedOnlyInsideTheIndexedFolder)
                     viaLink + "/outdir: a link to " + outside
                         + ", outside the indexed folder; skipped" }));
         }
+    }
+}
+
+// Another user who can write into the folder swaps what the listing saw for a
+// link (or a pipe) just before the indexer opens it. What is read is decided
+// on the opened file: a link out reads nothing and fails that file with an
+// error line; a link inside, or any link when the project allows links out,
+// is read.
+TEST_F(FolderIndexerTest, ASwapAfterTheListingReadsNothingOutside)
+{
+    const QString fixtures = QStringLiteral(VEXORA_TEST_SOURCE_DIR "/tests/fixtures/documents/");
+    const QString outside = dir.file(QStringLiteral("outside"));
+    const QByteArray outsideBytes = QFile::encodeName(outside);
+    dir.write(QStringLiteral("outside/secret.htm"), "<title>Secret</title>root:x:0:0 topsecret");
+    dir.write(QStringLiteral("outside/inner.htm"), "<title>Secret</title>topsecret inner");
+    dir.write(QStringLiteral("outside/x.htm"), "<title>Secret</title>topsecret x");
+    dir.write(QStringLiteral("outside/secret.odt"), test::readFile(fixtures + "sample.odt"));
+    dir.write(QStringLiteral("outside/secret.pdf"), test::readFile(fixtures + "sample.pdf"));
+    const QByteArray outsideReal = QFile::encodeName(QFileInfo(outside).canonicalFilePath());
+    ASSERT_FALSE(outsideReal.isEmpty());
+    const QString temp = dir.file(QStringLiteral("temp"));
+    QDir().mkpath(temp);
+    ProgramConverters programs(
+        { QStringLiteral(VEXORA_TEST_RESOURCES "/Tools"), 120, kUtf8CharsetRow }, translator);
+    converter = &programs;
+
+    enum Plant { Link, Pipe };
+    struct Case
+    {
+        const char *name;
+        const char *when; // the file (or folder, with "/") about to be opened when the swap comes
+        const char *swap; // what is swapped
+        Plant plant;
+        QByteArray linkTo; // the link planted there
+        bool allowOutside;
+        const char *file; // the file whose row tells
+        QByteArray refused; // the error line's target of a refused link; empty: see read
+        const char *read; // a word stored for the file when it is read
+    };
+    const Case cases[] = {
+        { "a page swapped for a link out", "page.htm", "page.htm", Link, "../outside/secret.htm",
+            false, "page.htm", outsideReal + "/secret.htm", nullptr },
+        { "a page swapped for an absolute link out", "page.htm", "page.htm", Link,
+            outsideBytes + "/secret.htm", false, "page.htm", outsideReal + "/secret.htm", nullptr },
+        { "a folder on the file's path swapped for a link out", "sub/inner.htm", "sub", Link,
+            "../outside", false, "sub/inner.htm", outsideReal + "/inner.htm", nullptr },
+        { "an ODF text swapped for a link out", "report.odt", "report.odt", Link,
+            "../outside/secret.odt", false, "report.odt", outsideReal + "/secret.odt", nullptr },
+        { "a PDF swapped for a link out", "manual.pdf", "manual.pdf", Link, "../outside/secret.pdf",
+            false, "manual.pdf", outsideReal + "/secret.pdf", nullptr },
+        { "a sub-folder swapped for a link out before it is listed", "folder/", "folder", Link,
+            "../outside", false, nullptr, outsideReal, nullptr },
+        { "a page swapped for a named pipe", "page.htm", "page.htm", Pipe, {}, false, "page.htm",
+            {}, nullptr },
+        { "a page swapped for a link inside", "page.htm", "page.htm", Link, "sub/inner.htm", false,
+            "page.htm", {}, "harmless" },
+        { "links out allowed: a page", "page.htm", "page.htm", Link, "../outside/secret.htm", true,
+            "page.htm", {}, "topsecret" },
+        { "links out allowed: a PDF", "manual.pdf", "manual.pdf", Link, "../outside/secret.pdf",
+            true, "manual.pdf", {}, "quillberry" },
+        { "links out allowed: an ODF text", "report.odt", "report.odt", Link,
+            "../outside/secret.odt", true, "report.odt", {}, "thistlecrumb" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(site).removeRecursively();
+        QDir(site + QStringLiteral(".gone")).removeRecursively();
+        freshDatabase();
+        write(QStringLiteral("page.htm"), "<title>Page</title>harmless page");
+        write(QStringLiteral("sub/inner.htm"), "<title>Inner</title>harmless inner");
+        write(QStringLiteral("folder/x.htm"), "<title>X</title>harmless x");
+        write(QStringLiteral("report.odt"), test::readFile(fixtures + "sample.odt"));
+        write(QStringLiteral("manual.pdf"), test::readFile(fixtures + "sample.pdf"));
+
+        const QByteArray when = QFile::encodeName(path(QString::fromLatin1(c.when)));
+        std::atomic<int> planted { 0 };
+        beforeOpen = [&](const QByteArray &opening) {
+            if (opening != when)
+                return;
+            // Moved aside, not removed: what the listing saw is gone all the same.
+            const QByteArray target = bytes(QString::fromLatin1(c.swap));
+            const QByteArray aside = QFile::encodeName(site) + ".gone";
+            ::mkdir(aside.constData(), 0700);
+            ASSERT_EQ(::rename(target.constData(), (aside + "/swapped").constData()), 0);
+            if (c.plant == Link)
+                ASSERT_EQ(::symlink(c.linkTo.constData(), target.constData()), 0)
+                    << std::strerror(errno);
+            else
+                ASSERT_EQ(::mkfifo(target.constData(), 0644), 0);
+            ++planted;
+        };
+        FolderIndexSettings s = settings();
+        s.followLinksOutside = c.allowOutside;
+        s.pageText.TempDir = temp;
+        const Result r = run(s);
+        beforeOpen = nullptr;
+        EXPECT_EQ(planted.load(), 1);
+
+        const auto stored = pages();
+        const QString file = c.file ? path(QString::fromLatin1(c.file)) : QString();
+        const QByteArray url = c.file ? QByteArray(c.file) : QByteArray();
+        if (!c.refused.isEmpty()) {
+            const QString named = c.file ? file : path(QString::fromLatin1(c.swap));
+            EXPECT_TRUE(r.errors.contains(named + QStringLiteral(": a link to ")
+                + QFile::decodeName(c.refused)
+                + QStringLiteral(", outside the indexed folder; skipped")))
+                << r.errors.join(u'\n').toStdString();
+        }
+        if (c.read) {
+            ASSERT_EQ(stored.count(url), 1u) << r.errors.join(u'\n').toStdString();
+            EXPECT_TRUE(stored.at(url).text.contains(c.read)) << stored.at(url).text.toStdString();
+            EXPECT_EQ(r.actions(file), kIndexed);
+        } else {
+            // Nothing outside reached the index; the file failed with an error line.
+            for (const auto &[stored_url, page] : stored) {
+                EXPECT_FALSE(page.text.contains("topsecret")) << stored_url.toStdString();
+            }
+            if (c.file) {
+                EXPECT_EQ(stored.count(url), 0u);
+                EXPECT_EQ(r.actions(file), kFailed);
+                EXPECT_TRUE(r.errorAbout(file)) << r.errors.join(u'\n').toStdString();
+            } else {
+                EXPECT_FALSE(r.looked(path(QStringLiteral("folder/x.htm"))));
+            }
+        }
+        // The rest of the folder is indexed as ever.
+        EXPECT_EQ(stored.count("page.htm") + stored.count("sub/inner.htm")
+                + stored.count("report.odt") + stored.count("manual.pdf")
+                + stored.count("folder/x.htm"),
+            c.read ? 5u : 4u)
+            << r.errors.join(u'\n').toStdString();
+        // The converters' copies are gone.
+        EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 }
