@@ -216,6 +216,10 @@ bool isRetryable(CURLcode code)
     case CURLE_OPERATION_TIMEDOUT:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
+    // The rest of an answer longer than its Content-Length, read as the next
+    // answer on a kept connection ("Received HTTP/0.9"): a new one is clean.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
         return true;
     default:
         return false;
@@ -252,13 +256,15 @@ struct SpiderTransfer
     QByteArray contentLength;
     QByteArray contentType;
     QByteArray etag;
-    bool headerSeen[4] = {};
+    QByteArray retryAfter;
+    bool headerSeen[5] = {};
     QByteArray content;
     std::unique_ptr<QSaveFile> file;
     qint64 received = 0;
     bool stopped = false; // the body was left unread on purpose
     bool tooLarge = false; // a document over the limit
     bool answered = false; // the server began an answer
+    bool cut = false; // a text cut at its limit
     QString fileError;
 
     void restart()
@@ -268,7 +274,7 @@ struct SpiderTransfer
         content.clear();
         file.reset(); // an uncommitted save file leaves nothing behind
         received = 0;
-        stopped = tooLarge = answered = false;
+        stopped = tooLarge = answered = cut = false;
         fileError.clear();
     }
     void newResponse()
@@ -277,7 +283,8 @@ struct SpiderTransfer
         contentLength.clear();
         contentType.clear();
         etag.clear();
-        headerSeen[0] = headerSeen[1] = headerSeen[2] = headerSeen[3] = false;
+        retryAfter.clear();
+        std::fill(std::begin(headerSeen), std::end(headerSeen), false);
     }
 
     void decideMode()
@@ -348,7 +355,7 @@ struct SpiderTransfer
         case Mode::Text:
             if (received + bytes > kMaxTextBytes) {
                 appendText(data, kMaxTextBytes - received);
-                stopped = true;
+                stopped = cut = true;
                 return 0;
             }
             appendText(data, bytes);
@@ -386,9 +393,10 @@ struct SpiderTransfer
             return;
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        static const char *const names[4] = { "last-modified", "content-length", "content-type", "etag" };
-        QByteArray *fields[4] = { &lastModified, &contentLength, &contentType, &etag };
-        for (int i = 0; i < 4; ++i) {
+        static const char *const names[5]
+            = { "last-modified", "content-length", "content-type", "etag", "retry-after" };
+        QByteArray *fields[5] = { &lastModified, &contentLength, &contentType, &etag, &retryAfter };
+        for (int i = 0; i < 5; ++i) {
             if (name == names[i] && !headerSeen[i]) {
                 *fields[i] = value;
                 headerSeen[i] = true;
@@ -691,6 +699,8 @@ void CSpiderThread::assign(CThreadData record)
         m_lastError = 0;
         m_redirects = 0;
         m_finalUrl.clear();
+        m_retryAfter.clear();
+        m_gone = false;
         m_lastMessage.clear();
         m_aborted.store(false);
         m_requestClock.store(kRequestClockIdle);
@@ -821,8 +831,11 @@ int CSpiderThread::performRequest(SpiderTransfer &transfer, bool freshConnection
                                                   deadline, &transfer.stopped, prepare);
     m_finalUrl = outcome.finalUrl;
     m_redirects = outcome.redirects;
+    m_retryAfter = transfer.retryAfter;
     if (aborted())
         return Aborted;
+    if (!outcome.refusedAddress.isEmpty() || !outcome.refusedTarget.isEmpty())
+        m_gone = true; // the page now leads where the crawl does not go
     if (!outcome.refusedAddress.isEmpty()) {
         m_host.errorLine(m_translator.Translate("Get page \"%1\" failure! Connection to %2 refused: it is %3, and the site is not.")
                              .arg(QString::fromUtf8(pageAddress()), QString::fromUtf8(outcome.refusedAddress),
@@ -859,25 +872,35 @@ int CSpiderThread::SendGetRequest(SpiderTransfer &transfer)
         return Dropped;
     if (aborted())
         return Aborted;
-    m_requestClock.store(0);
-    int result = performRequest(transfer, false);
-    if (result == Retry) {
-        // One more try on a new connection, after a pause when the server was slow.
-        if (m_lastError != CURLE_OPERATION_TIMEDOUT || pause(1000))
-            result = performRequest(transfer, true);
-        else
+    int result = Failed;
+    int attempt = 1;
+    for (;; ++attempt) {
+        m_requestClock.store(0);
+        result = performRequest(transfer, attempt > 1);
+        // A server that is busy, or that dropped the connection, is asked a
+        // few times more, each after a longer pause or the one it asks for;
+        // one that never answered only once more.
+        const bool busy = result == 429 || result == 503 || (result >= 500 && result <= 599);
+        const int most = result == Retry && m_lastError == CURLE_OPERATION_TIMEDOUT ? 2 : kMostAttempts;
+        if ((result != Retry && !busy) || attempt >= most)
+            break;
+        qint64 wait = qint64(m_settings.retryPauseMs) << (attempt - 1);
+        if (busy && !m_retryAfter.isEmpty()) {
+            const qint64 asked = RetryAfterMilliseconds(m_retryAfter, QDateTime::currentSecsSinceEpoch());
+            if (asked > kMostRetryAfterMs)
+                break; // longer than a crawl waits for one page
+            wait = std::max<qint64>(asked, 0);
+        }
+        m_requestClock.store(kRequestClockIdle);
+        if (!pause(int(wait))) {
             result = Aborted;
-        if (result == Retry)
-            result = Failed;
-        if (result == Failed) {
-            m_host.errorLine(m_translator.Translate("Open request failure because")
-                + QStringLiteral(": ") + m_lastMessage);
-            result = Reported;
+            break;
         }
     }
-    if (result == Failed) {
-        m_host.errorLine(m_translator.Translate("HTTP connection failure because")
-            + QStringLiteral(": ") + m_lastMessage);
+    if (result == Retry || result == Failed) {
+        const QString reason = attempt > 1 ? m_translator.Translate("Open request failure because")
+                                           : m_translator.Translate("HTTP connection failure because");
+        m_host.errorLine(reason + QStringLiteral(": ") + m_lastMessage);
         result = Reported;
     }
     m_requestClock.store(kRequestClockIdle);
@@ -915,14 +938,23 @@ bool CSpiderThread::FetchPage()
         QStringLiteral("%1-%2").arg(downloads.fetch_add(1) % 1000000).arg(DocumentFileName(m_url)));
 
     const int status = SendGetRequest(transfer);
-    if (status <= 0)
-        return false;
+    if (status <= 0) {
+        if (status == Dropped && transfer.tooLarge) {
+            m_host.errorLine(m_translator.Translate("Get page \"%1\" failure! The document is %2 bytes or more, more "
+                                                    "than a crawl downloads.")
+                                 .arg(QString::fromUtf8(pageAddress()), QString::number(kMaxDownloadBytes)));
+            m_gone = true;
+        }
+        return status != Aborted && keepStoredCopy();
+    }
     const bool asked = !m_record.ifNoneMatch.isEmpty() || !m_record.ifModifiedSince.isEmpty();
     if (status != 200 && !(status == 304 && asked)) {
         // One arg() call: a "%2" in the address must stay text.
         m_host.errorLine(QStringLiteral("Get page \"%1\" failure! HTTP Status Code: %2 Error")
                              .arg(QString::fromUtf8(pageAddress()), QString::number(status)));
-        return false;
+        // Only a server that says the page is gone takes it out of the index.
+        m_gone = status == 404 || status == 410;
+        return keepStoredCopy();
     }
 
     m_record.redirects = m_redirects;
@@ -945,10 +977,35 @@ bool CSpiderThread::FetchPage()
     if (transfer.mode == SpiderTransfer::Mode::Document && !finishDocument(transfer))
         return false;
     m_record.content = std::move(transfer.content);
+    m_record.textCut = transfer.cut;
     if (aborted())
         return false;
     m_host.PageFetched(m_record);
     return true;
+}
+
+bool CSpiderThread::keepStoredCopy()
+{
+    if (m_record.storedId <= 0 || m_gone || aborted())
+        return false;
+    // A page of the last crawl that failed for a passing reason keeps its
+    // copy in the index, and its links are followed as they were.
+    m_record.keptAfterFailure = true;
+    m_host.PageFetched(m_record);
+    return true;
+}
+
+qint64 RetryAfterMilliseconds(const QByteArray &header, qint64 now)
+{
+    const QByteArray value = header.trimmed();
+    bool number = false;
+    const qint64 seconds = value.toLongLong(&number);
+    if (number)
+        return seconds < 0 ? 0 : std::min<qint64>(seconds, qint64(1) << 30) * 1000;
+    const time_t when = curl_getdate(value.constData(), nullptr);
+    if (when < 0)
+        return 0;
+    return std::max<qint64>(qint64(when) - now, 0) * 1000;
 }
 
 int DownloadUrlToFile(const QByteArray &url, const QString &path, const SpiderSettings &settings,

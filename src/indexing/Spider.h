@@ -40,6 +40,9 @@ struct SpiderSettings
     // A bundle of certificate authorities to trust instead of the system's; empty
     // keeps the system's.
     QByteArray caFile;
+    // The pause before the second request for a page; each later one waits
+    // twice as long.
+    int retryPauseMs = 1000;
     // Addresses given a class of the caller's choosing (see ConnectPolicy).
     QList<QPair<QByteArray, AddressClass>> addressOverrides;
 };
@@ -70,6 +73,10 @@ struct CThreadData
 
     // Filled by the thread.
     bool notModified = false; // the server answered 304 to the conditional request
+    // The page could not be fetched again for a passing reason (an error line
+    // said which): it keeps the copy the crawl stored before.
+    bool keptAfterFailure = false;
+    bool textCut = false; // the text was longer than kMaxTextBytes and was cut
     QByteArray etag; // the ETag and Last-Modified headers as sent; empty when
     QByteArray lastModifiedHeader; // missing, too long or holding control characters
     QByteArray content; // text or HTML, every line break as CR LF; empty otherwise
@@ -123,6 +130,16 @@ inline constexpr qint64 kMaxTextBytes = 8 * 1024 * 1024;
 // The request clock while no request is under way.
 inline constexpr int kRequestClockIdle = -100;
 
+// A page is asked for this often at most when the server is busy (5xx, 429)
+// or drops the connection; a wait a server asks for (Retry-After) longer than
+// kMostRetryAfterMs is not waited for.
+inline constexpr int kMostAttempts = 3;
+inline constexpr qint64 kMostRetryAfterMs = 30000;
+
+// The wait a Retry-After header asks for, in seconds or as a date, from now
+// (seconds since the epoch); 0 for a value that cannot be read.
+qint64 RetryAfterMilliseconds(const QByteArray &header, qint64 now);
+
 // One crawler thread fetches one URL: it requests the page, reads text and HTML
 // into the record or saves a document in the temporary folder, and hands the
 // record to the host. A URL that fails is marked done with state 3.
@@ -172,6 +189,9 @@ private:
     int SendGetRequest(SpiderTransfer &transfer);
     int performRequest(SpiderTransfer &transfer, bool freshConnection);
     bool finishDocument(SpiderTransfer &transfer);
+    // After a failure: hands a page stored before over as kept, unless the
+    // server said it is gone; false when nothing was handed over.
+    bool keepStoredCopy();
     // Waits for the given time or until the thread is aborted; false when aborted.
     bool pause(int milliseconds);
     bool CloseConnections();
@@ -188,6 +208,8 @@ private:
     QByteArray m_finalUrl; // the address of the last answer, after redirects
     int m_redirects = 0;
     QByteArray m_policyKey; // of the connection policy the handle serves
+    QByteArray m_retryAfter; // of the last answer
+    bool m_gone = false; // the last failure says the page is no more
     QString m_lastMessage;
     std::atomic<bool> m_aborted { false };
     std::atomic<int> m_requestClock { kRequestClockIdle };

@@ -58,6 +58,7 @@ struct StoredPageReport
     int row = 0; // 0 for a report that concerns no page
     bool stored = false;
     bool unchanged = false;
+    bool keptAfterFailure = false;
     bool startPage = false;
     bool drained = false;
 };
@@ -78,6 +79,7 @@ public:
         QString rowText;
         int row = 0;
         bool startPage = false;
+        bool keptAfterFailure = false; // a Keep for a page that failed this time
     };
 
     CrawlPageWriter(IndexDatabase &database, std::mutex &databaseMutex, int pagesPerCommit,
@@ -174,7 +176,8 @@ private:
                 } else {
                     report.errors.append(error);
                 }
-                report.unchanged = job.kind == Kind::Keep;
+                report.unchanged = job.kind == Kind::Keep && !job.keptAfterFailure;
+                report.keptAfterFailure = job.keptAfterFailure;
                 report.startPage = job.startPage;
                 report.rowText = std::move(job.rowText);
                 report.row = job.row;
@@ -259,6 +262,7 @@ void CWebsiteCrawl::start()
     m_nextSiteIndex = 0;
     m_pagesIndexed = 0;
     m_pagesUnchanged = 0;
+    m_pagesKeptAfterFailure = 0;
     m_startPages = 0;
     m_startPagesIndexed = 0;
     m_sitePagesIndexed = 0;
@@ -540,7 +544,17 @@ void CWebsiteCrawl::IndexingTick()
             // One arg() call: a "%2" in the address must stay text.
             Q_EMIT ErrorText(QStringLiteral("Get page \"%1\" failure! The server did not answer within %2 seconds.")
                                  .arg(text(thread->url()), QString::number(kWatchdogTicks)));
+            // What the thread knew before its request, copied before it is told to end.
+            CThreadData kept;
+            kept.url = thread->url();
+            kept.linkKind = thread->record().linkKind;
+            kept.siteUrl = thread->record().siteUrl;
+            kept.siteBase = thread->record().siteBase;
+            kept.storedId = thread->record().storedId;
+            kept.storedLinks = thread->record().storedLinks;
             thread->AbortCrawler();
+            if (kept.storedId > 0)
+                keepAfterTimeOut(kept);
         }
     }
     m_writer->addMark(CrawlPageWriter::Kind::Commit);
@@ -562,6 +576,17 @@ void CWebsiteCrawl::IndexingTick()
         finish();
     else
         m_finishPending = true;
+}
+
+void CWebsiteCrawl::keepAfterTimeOut(CThreadData &record)
+{
+    // As a crawler does for a page that failed: the stored copy stays, its
+    // links are followed as they were.
+    record.keptAfterFailure = true;
+    if (const std::optional<int> linkKind = followedLinkKind(record))
+        record.links = storedPageLinks(record, *linkKind, record.siteUrl);
+    record.prepared = true;
+    ProcessFetchedPage(record);
 }
 
 void CWebsiteCrawl::queueUrl(const QByteArray &url, int linkKind)
@@ -694,6 +719,10 @@ void CWebsiteCrawl::pageStored(const StoredPageReport &report)
         if (m_pagesUnchanged > 0)
             Q_EMIT OutputText(m_translator.Translate("%1 page(s) had not changed since the last crawl and were kept")
                                   .arg(m_pagesUnchanged));
+        if (m_pagesKeptAfterFailure > 0)
+            Q_EMIT OutputText(m_translator.Translate("%1 page(s) could not be fetched again and keep the copy of the "
+                                                     "last crawl")
+                                  .arg(m_pagesKeptAfterFailure));
         Q_EMIT IndexingFinished(m_pagesIndexed);
         return;
     }
@@ -701,9 +730,12 @@ void CWebsiteCrawl::pageStored(const StoredPageReport &report)
         return;
     if (report.stored && report.unchanged)
         ++m_pagesUnchanged;
+    if (report.stored && report.keptAfterFailure)
+        ++m_pagesKeptAfterFailure;
     if (report.stored && report.startPage)
         ++m_startPagesIndexed;
-    Q_EMIT IndexRowUpdate(report.rowText, report.row, report.stored ? 2 : 3);
+    // A page kept after a failure is in the index, and still a failure.
+    Q_EMIT IndexRowUpdate(report.rowText, report.row, report.stored && !report.keptAfterFailure ? 2 : 3);
 }
 
 void CWebsiteCrawl::MarkUrlDone(const QByteArray &url, int state)
@@ -762,7 +794,7 @@ void CWebsiteCrawl::PageFetched(CThreadData &record)
     // and the main thread only checks the links and stores the page.
     if (const std::optional<int> linkKind = followedLinkKind(record)) {
         const ClassifiedName name = m_pageText.ClassifyUrl(record.url);
-        if (record.notModified) {
+        if (record.notModified || record.keptAfterFailure) {
             record.links = storedPageLinks(record, *linkKind, record.siteUrl);
             record.prepared = true;
         } else if (name.type != DocumentType::NotIndexed && !m_stopping.load()) {
@@ -968,8 +1000,13 @@ void CWebsiteCrawl::ProcessFetchedPage(CThreadData &record)
         markUrlDoneHere(url, 2);
         return;
     }
+    if (record.textCut)
+        Q_EMIT OutputText(m_translator.Translate("%1 is longer than %2 MB: only its first %2 MB are indexed")
+                              .arg(rowText, QString::number(kMaxTextBytes / (1024 * 1024))));
     CrawlPageWriter::Job job;
-    job.kind = record.notModified ? CrawlPageWriter::Kind::Keep : CrawlPageWriter::Kind::Store;
+    job.kind = record.notModified || record.keptAfterFailure ? CrawlPageWriter::Kind::Keep
+                                                            : CrawlPageWriter::Kind::Store;
+    job.keptAfterFailure = record.keptAfterFailure;
     job.storedId = record.storedId;
     job.page = std::move(record.page);
     const bool mayFollow = m_settings.RestrictNumOfIndexFiles != 1

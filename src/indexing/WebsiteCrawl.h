@@ -137,6 +137,8 @@ private:
     void finish();
     // A page the writer has stored (or failed to), or the end of its work.
     void pageStored(const StoredPageReport &report);
+    // A page of the last crawl whose request the watchdog gave up keeps its copy.
+    void keepAfterTimeOut(CThreadData &record);
     // Appends a new URL to the pending list.
     void queueUrl(const QByteArray &url, int linkKind);
 
@@ -156,6 +158,7 @@ private:
     int m_nextSiteIndex = 0;
     int m_pagesIndexed = 0;
     int m_pagesUnchanged = 0;
+    int m_pagesKeptAfterFailure = 0;
     int m_sitePagesIndexed = 0;
     int m_startPages = 0;
     int m_startPagesIndexed = 0;

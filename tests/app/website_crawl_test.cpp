@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <optional>
 #include <set>
@@ -401,6 +402,72 @@ TEST_F(WebsiteProject, ACrawlAgainAsksOnlyForChangedPagesAndDropsThoseNoLongerRe
         EXPECT_NE(again[i].status, 304) << again[i].target.constData();
     }
     EXPECT_EQ(pages(), titles);
+}
+
+TEST_F(WebsiteProject, ACrawlAgainKeepsWhatAFlakyServerFailsToSend)
+{
+    const auto tagged = [&](const QByteArray &target, const QByteArray &body, const QByteArray &etag) {
+        server.setResponse(target, 200, body, {{"Content-Type", kHtml}, {"ETag", etag}});
+    };
+    tagged("/site/index.html",
+           "<title>Home</title><a href='a.html'>a</a><a href='b.html'>b</a><a href='c.html'>c</a>"
+           "<a href='d.html'>d</a><a href='e.html'>e</a>",
+           "\"home\"");
+    tagged("/site/a.html", "<title>A</title>apricot <a href='only-a.html'>o</a>", "\"a1\"");
+    tagged("/site/only-a.html", "<title>Only A</title>", "\"o\"");
+    for (const char *name : {"b", "c", "d", "e"})
+        tagged(QByteArray("/site/") + name + ".html", QByteArray("<title>") + name + "</title>", "\"1\"");
+    open("[Files]\nOneFolderUrl=" + site("/site/index.html") + "\nCheckReplacePath=0\n", "ReadSitemaps=0\n");
+    EXPECT_EQ(run(), 7);
+
+    // The server now fails in every way that passes: a.html with 500 every
+    // time, b.html with 503 twice before it answers, d.html by resetting the
+    // connection, e.html with 429 and a Retry-After of one second once; c.html
+    // is gone.
+    std::map<QByteArray, std::atomic<int>> asked;
+    for (const char *name : {"/site/a.html", "/site/b.html", "/site/d.html", "/site/e.html"})
+        asked[name] = 0;
+    server.setGenerator([&asked](const QByteArray &target) -> std::optional<HttpTestServer::Response> {
+        const auto it = asked.find(target);
+        if (it == asked.end())
+            return std::nullopt;
+        const int n = ++it->second;
+        HttpTestServer::Response r;
+        r.headers = {{"Content-Type", kHtml}};
+        if (target == "/site/a.html") {
+            r.status = 500;
+        } else if (target == "/site/b.html") {
+            r.status = n <= 2 ? 503 : 200;
+            r.body = "<title>B again</title>";
+        } else if (target == "/site/d.html") {
+            r.delivery = HttpTestServer::Delivery::Reset;
+        } else {
+            r.status = n == 1 ? 429 : 200;
+            r.headers.push_back({"Retry-After", "1"});
+            r.body = "<title>E again</title>";
+        }
+        return r;
+    });
+    // The fixed answers of the first crawl would stand before the generator.
+    server.removeResponses({"/site/a.html", "/site/b.html", "/site/d.html", "/site/e.html"});
+    server.setResponse("/site/c.html", 404, "not found");
+    EXPECT_EQ(run(), 6) << f.app->log().text().toStdString();
+
+    const std::map<QByteArray, QByteArray> titles = {
+        {"index.html", "Home"}, {"a.html", "A"}, {"only-a.html", "Only A"},
+        {"b.html", "B again"},  {"d.html", "d"}, {"e.html", "E again"},
+    };
+    EXPECT_EQ(pages(), titles);
+    EXPECT_TRUE(words().count("apricot")) << "a kept page keeps its words";
+    EXPECT_EQ(asked["/site/a.html"].load(), kMostAttempts);
+    EXPECT_EQ(asked["/site/b.html"].load(), 3);
+    EXPECT_EQ(asked["/site/d.html"].load(), kMostAttempts);
+    EXPECT_EQ(asked["/site/e.html"].load(), 2);
+    const QString log = f.app->log().text();
+    EXPECT_TRUE(log.contains("2 page(s) could not be fetched again and keep the copy of the last crawl"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("HTTP Status Code: 500")) << log.toStdString();
+    EXPECT_TRUE(log.contains("HTTP Status Code: 404")) << log.toStdString();
 }
 
 TEST_F(WebsiteProject, ACrawlWithOtherOptionsDownloadsEveryPageAgain)

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -138,6 +140,7 @@ protected:
         settings.TempDir = temp.path();
         // Tests never go through a proxy that the environment may name.
         settings.UseProxyType = 1;
+        settings.retryPauseMs = 50;
     }
 
     QByteArray url(const QByteArray &target) const
@@ -498,8 +501,8 @@ TEST_F(SpiderTest, ConnectionFailuresAreReportedWithTheirReason)
         ASSERT_EQ(outcome.errors.size(), 1);
         EXPECT_TRUE(outcome.errors[0].startsWith("Open request failure because: "))
             << outcome.errors[0].toStdString();
-        // The request is tried once more on a new connection.
-        EXPECT_EQ(server.requests().size() - before, 2u);
+        // The request is tried again on new connections.
+        EXPECT_EQ(server.requests().size() - before, size_t(kMostAttempts));
     }
 
     const RefusingPort refusing;
@@ -510,6 +513,80 @@ TEST_F(SpiderTest, ConnectionFailuresAreReportedWithTheirReason)
     ASSERT_EQ(refused.errors.size(), 1);
     EXPECT_TRUE(refused.errors[0].startsWith("HTTP connection failure because: "))
         << refused.errors[0].toStdString();
+}
+
+TEST_F(SpiderTest, ABusyServerIsAskedAgainAndAStoredPageOutlivesAPassingFailure)
+{
+    // 503 twice, then the page; 429 asking for a second's wait, then the page.
+    std::atomic<int> busy { 0 };
+    std::atomic<int> limited { 0 };
+    server.setGenerator([&](const QByteArray &target) -> std::optional<HttpTestServer::Response> {
+        HttpTestServer::Response r;
+        r.headers = { { "Content-Type", "text/html" } };
+        r.body = "page";
+        if (target == "/busy")
+            r.status = ++busy <= 2 ? 503 : 200;
+        else if (target == "/limited") {
+            r.status = ++limited == 1 ? 429 : 200;
+            r.headers.push_back({ "Retry-After", "1" });
+        } else
+            return std::nullopt;
+        return r;
+    });
+    server.setResponse("/down", 500, "down");
+    server.setResponse("/reset", HttpTestServer::Response { 200, {}, "x", HttpTestServer::Delivery::Reset });
+    server.setResponse("/later", HttpTestServer::Response { 503, { { "Retry-After", "3600" } }, "later" });
+
+    const Outcome recovered = fetch(url("/busy"));
+    ASSERT_TRUE(recovered.page);
+    EXPECT_EQ(busy.load(), 3);
+    EXPECT_TRUE(recovered.errors.isEmpty());
+    ASSERT_TRUE(fetch(url("/limited")).page);
+    EXPECT_EQ(limited.load(), 2);
+
+    // A page the last crawl stored keeps its copy after a passing failure; a
+    // server that says it is gone, or a page never stored, fails.
+    struct Case
+    {
+        const char *target;
+        qint64 storedId;
+        bool kept;
+        int asked;
+    };
+    const Case cases[] = {
+        { "/down", 7, true, kMostAttempts },
+        { "/reset", 7, true, kMostAttempts },
+        { "/later", 7, true, 1 }, // a wait longer than a crawl waits is not waited for
+        { "/gone", 7, false, 1 },
+        { "/down", 0, false, kMostAttempts },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        const size_t before = server.requests().size();
+        RecordingHost host;
+        CThreadData record;
+        record.url = url(c.target);
+        record.storedId = c.storedId;
+        record.ifNoneMatch = "\"old\"";
+        CSpiderThread thread(record, settings, host, translator);
+        thread.start();
+        ASSERT_TRUE(host.waitEnded(1));
+        EXPECT_TRUE(thread.wait(kWaitMs));
+        EXPECT_EQ(server.requests().size() - before, size_t(c.asked));
+        EXPECT_EQ(host.errors().size(), 1) << host.errors().join('\n').toStdString();
+        if (c.kept) {
+            ASSERT_EQ(host.pages().size(), 1u);
+            EXPECT_TRUE(host.pages()[0].keptAfterFailure);
+            EXPECT_TRUE(host.marks().empty());
+        } else {
+            EXPECT_TRUE(host.pages().empty());
+        }
+    }
+
+    EXPECT_EQ(RetryAfterMilliseconds("5", 0), 5000);
+    EXPECT_EQ(RetryAfterMilliseconds(" -3 ", 0), 0);
+    EXPECT_EQ(RetryAfterMilliseconds("Wed, 21 Oct 2015 07:28:10 GMT", 1445412480), 10000);
+    EXPECT_EQ(RetryAfterMilliseconds("soon", 0), 0);
 }
 
 TEST_F(SpiderTest, AbortEndsAStalledRequestAndTheThreadStillEnds)
@@ -580,22 +657,26 @@ TEST_F(SpiderTest, ResponsesOverTheLimits)
     server.setResponse("/huge.html", 200, repeated('t', kMaxTextBytes + 5000),
         { { "Content-Type", "text/html" } });
 
-    // A document of the limit or more is dropped without a message and leaves no file.
+    // A document of the limit or more is dropped, with a line that says so, and leaves no file.
     const Outcome big = fetch(url("/big.pdf"));
     EXPECT_TRUE(big.ended);
     EXPECT_TRUE(big.failed(url("/big.pdf")));
-    EXPECT_TRUE(big.errors.isEmpty());
+    EXPECT_EQ(big.errors, QStringList { "Get page \"" + QString::fromUtf8(url("/big.pdf"))
+                                        + "\" failure! The document is 5000000 bytes or more, more than a crawl "
+                                          "downloads." });
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(' ').toStdString();
 
     const Outcome fits = fetch(url("/fits.pdf"));
     ASSERT_TRUE(fits.page);
     EXPECT_EQ(QFileInfo(fits.page->documentPath).size(), kMaxDownloadBytes - 1);
 
-    // Text beyond its limit is cut off and the rest handed over.
+    // Text beyond its limit is cut off and the rest handed over, marked as cut.
     const Outcome huge = fetch(url("/huge.html"));
     ASSERT_TRUE(huge.page);
     EXPECT_EQ(huge.page->content.size(), kMaxTextBytes);
+    EXPECT_TRUE(huge.page->textCut);
     EXPECT_TRUE(huge.errors.isEmpty());
+    EXPECT_FALSE(fits.page->textCut);
 }
 
 TEST_F(SpiderTest, ProxyModes)

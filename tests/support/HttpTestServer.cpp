@@ -168,6 +168,13 @@ void HttpTestServer::setRedirect(const QByteArray &target, int status, const QBy
     setResponse(target, status, {}, { { "Location", location } });
 }
 
+void HttpTestServer::removeResponses(const QByteArrayList &targets)
+{
+    const std::lock_guard lock(m_mutex);
+    for (const QByteArray &target : targets)
+        m_responses.erase(target);
+}
+
 void HttpTestServer::setGenerator(Generator generator)
 {
     const std::lock_guard lock(m_mutex);

@@ -82,6 +82,8 @@ public:
     void setResponse(
         const QByteArray &target, int status, const QByteArray &body, Headers headers = {});
     void setRedirect(const QByteArray &target, int status, const QByteArray &location);
+    // Leaves the targets to the generator (or the 404) again.
+    void removeResponses(const QByteArrayList &targets);
     // Answers the targets that have no fixed response; nothing leaves them to the
     // 404. Called on the server's threads, so it must be safe to call from several
     // at once.
