@@ -243,7 +243,7 @@ bool IndexingController::openDatabase()
 {
     m_database.setCharacterSet(m_app.options().SelCodePage);
     QString error;
-    if (m_database.OpenIndexDatabase(databasePath(), &error))
+    if (m_database.OpenIndexDatabase(databasePath(), &error, IndexDatabase::Check::Always))
         return true;
     // A file that is no index of ours (damaged, or not a database at all) is
     // reported and replaced by an empty one; the run then indexes everything.
@@ -535,8 +535,10 @@ void IndexingController::onIndexingFinished(int filesIndexed)
     // A run that missed its folder or its start page, or that was stopped,
     // holds only part of the site: it removes nothing from the index and does
     // not replace the search engine built before.
+    // A storage fault (a full disk, a damaged index) fails the run the same way.
+    m_fault = m_database.fault();
     const bool failed = (m_folderThread && m_folderThread->folderMissing())
-                        || (m_crawl && m_crawl->startPageMissed());
+                        || (m_crawl && m_crawl->startPageMissed()) || m_fault != IndexFault::None;
     const bool partial = failed || m_stopped;
     if (m_folderThread) {
         m_folderThread->wait();
@@ -567,6 +569,31 @@ void IndexingController::onIndexingFinished(int filesIndexed)
     });
 }
 
+QString IndexingController::faultText(IndexFault fault) const
+{
+    const QString index = QDir::toNativeSeparators(databasePath());
+    switch (fault) {
+    case IndexFault::Full:
+        return m_app.Translate("The disk that holds the index %1 is full: the index could not be written. Free some "
+                               "space, then index again.")
+            .arg(index);
+    case IndexFault::ReadOnly:
+        return m_app.Translate("The index %1 cannot be written: the file or its folder is read-only. Make it "
+                               "writable, then index again.")
+            .arg(index);
+    case IndexFault::Io:
+        return m_app.Translate("The disk failed to read or write the index %1. Check the disk, then index again.")
+            .arg(index);
+    case IndexFault::Damaged:
+        return m_app.Translate("The index %1 is damaged. Index all pages again to make it anew: Build > Re-Index All "
+                               "Pages in the window, or vexora index --all %2.")
+            .arg(index, m_app.CurProject());
+    case IndexFault::None:
+        break;
+    }
+    return {};
+}
+
 void IndexingController::endRun(int filesIndexed, bool failed, bool stopped)
 {
     if (m_closingThread.joinable())
@@ -580,6 +607,8 @@ void IndexingController::endRun(int filesIndexed, bool failed, bool stopped)
         QStringLiteral("\r\n%1 -  %2 %3\r\n")
             .arg(m_app.Translate(end), QString::number(filesIndexed),
                 m_app.Translate("file(s) have been indexed")));
+    if (m_fault != IndexFault::None)
+        m_app.logError(faultText(m_fault));
     Q_EMIT indexingFinished(filesIndexed);
 
     if (partial) {

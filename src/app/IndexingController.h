@@ -102,6 +102,8 @@ Q_SIGNALS:
 
 private:
     void onIndexingFinished(int filesIndexed);
+    // The plain words for a storage fault of the index.
+    QString faultText(IndexFault fault) const;
     // The last of a run, on the window's thread, once the index is closed.
     void endRun(int filesIndexed, bool failed, bool stopped);
     // Replaces the database with an empty one made from the template.
@@ -151,6 +153,7 @@ private:
     int m_indexingIdle = 1;
     bool m_reIndexAll = false;
     bool m_buildAfterIndexing = true;
+    IndexFault m_fault = IndexFault::None; // of the run that ended last
     bool m_stopped = false; // the user stopped this run
     // The end of a run (unvisited pages removed, word index, compaction) runs
     // on this thread, the index's only user meanwhile.

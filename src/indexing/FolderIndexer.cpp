@@ -350,8 +350,10 @@ void CIndexFolderThread::indexFile(const FolderFile &file, DocumentType type)
 
     QString error;
     const PageLookup lookup = m_database.FindPageRecord(url, fileTime, m_settings.reIndexAll, &error);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         Q_EMIT ErrorText(error);
+        stopOnStorageFault();
+    }
     ++m_filesCounted;
     ++m_folderFilesCounted;
     const int row = m_filesCounted;
@@ -533,6 +535,7 @@ void CIndexFolderThread::storeParsedPages(bool all)
                 commitIfDue(false);
         }
         Q_EMIT IndexRowUpdate(job.path, job.row, stored ? RowIndexed : RowFailure);
+        stopOnStorageFault();
     }
 }
 
@@ -548,6 +551,15 @@ void CIndexFolderThread::commitIfDue(bool force)
         Q_EMIT ErrorText(error);
     if (!force && !m_database.beginTransaction(&error))
         Q_EMIT ErrorText(error);
+    stopOnStorageFault();
+}
+
+void CIndexFolderThread::stopOnStorageFault()
+{
+    // A full disk or a damaged index fails every page after this one too:
+    // the run ends here, and the controller tells why.
+    if (m_database.fault() != IndexFault::None)
+        requestStop();
 }
 
 } // namespace vexora::index::indexfolder

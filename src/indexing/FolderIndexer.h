@@ -89,6 +89,8 @@ public:
 
     // Asked from another thread; the walk stops before its next file.
     void requestStop() { m_stopRequested.store(true); }
+    // Ends the run once the index reports a storage fault.
+    void stopOnStorageFault();
     bool stopRequested() const { return m_stopRequested.load(); }
     // A folder to index (the project's, or one of its list) was missing or
     // could not be read: the run did not see all of the site.

@@ -715,6 +715,10 @@ void CWebsiteCrawl::pageStored(const StoredPageReport &report)
         return;
     for (const QString &error : report.errors)
         Q_EMIT ErrorText(error);
+    // A full disk or a damaged index fails every page after this one too: the
+    // crawl ends, and the controller tells why.
+    if (!report.errors.isEmpty() && m_database.fault() != IndexFault::None && !m_finishPending && !m_finished)
+        StopIndexing();
     if (report.drained) {
         if (m_pagesUnchanged > 0)
             Q_EMIT OutputText(m_translator.Translate("%1 page(s) had not changed since the last crawl and were kept")

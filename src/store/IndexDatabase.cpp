@@ -267,9 +267,50 @@ int IndexSchemaVersion(const QString &path)
     return version;
 }
 
-bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
+QString IndexDatabase::failure()
+{
+    noteFault(sqlite3_extended_errcode(m_db));
+    return lastError(m_db);
+}
+
+bool IndexDatabase::run(const char *sql, QString *detail)
+{
+    if (execute(m_db, sql, detail))
+        return true;
+    noteFault(sqlite3_extended_errcode(m_db));
+    return false;
+}
+
+void IndexDatabase::noteFault(int code)
+{
+    IndexFault found = IndexFault::None;
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        found = IndexFault::Full;
+        break;
+    case SQLITE_READONLY:
+        found = IndexFault::ReadOnly;
+        break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        found = IndexFault::Io;
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        found = IndexFault::Damaged;
+        break;
+    default:
+        return;
+    }
+    // The first fault is the cause; what follows from it says less.
+    int none = int(IndexFault::None);
+    m_fault.compare_exchange_strong(none, int(found));
+}
+
+bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error, Check check)
 {
     CloseIndexDatabase();
+    m_fault.store(int(IndexFault::None));
     const char *connectFailure = "Connect to database \"%1\" failure!\n%2";
     const auto connectFailed = [&](const QString &detail) {
         if (error)
@@ -285,24 +326,28 @@ bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
     m_path = path;
 
     // The first read finds a file that is not a database and rolls back a hot
-    // journal of a killed run. Unless the file is as a clean close left it,
-    // all of it is read through to find damage.
-    const bool closedCleanly = takeClosedCleanly(path);
-    SqliteStatement check;
-    if (!check.prepare(m_db, closedCleanly ? "SELECT count(*) FROM sqlite_master" : "PRAGMA quick_check",
+    // journal of a killed run. Unless the file is as a clean close left it (or
+    // the caller asks for it), all of it is read through to find damage.
+    // The mark is taken in any case: an open that fails must not leave it.
+    const bool markFound = takeClosedCleanly(path);
+    const bool closedCleanly = markFound && check == Check::UnlessClosedCleanly;
+    SqliteStatement probe;
+    if (!probe.prepare(m_db, closedCleanly ? "SELECT count(*) FROM sqlite_master" : "PRAGMA quick_check",
                        &detail))
         return connectFailed(detail);
-    int rc = check.step();
+    int rc = probe.step();
     if (rc != SQLITE_ROW)
-        return connectFailed(lastError(m_db));
-    const QByteArray verdict = check.text(0);
-    if (!closedCleanly && verdict != "ok")
+        return connectFailed(failure());
+    const QByteArray verdict = probe.text(0);
+    if (!closedCleanly && verdict != "ok") {
+        noteFault(SQLITE_CORRUPT);
         return connectFailed(QString::fromUtf8(verdict));
+    }
 
     const char *recordsetFailure = "Create Recordset Instance failure!\n%1";
     SqliteStatement version;
     if (!version.prepare(m_db, "PRAGMA user_version", &detail) || version.step() != SQLITE_ROW)
-        return reportOpenFailure(recordsetFailure, lastError(m_db), error);
+        return reportOpenFailure(recordsetFailure, failure(), error);
     const qint64 schema = version.int64(0);
     if (schema >= kOldestReadableIndexSchema && schema < kIndexSchemaVersion) {
         if (!upgradeSchema(m_db, &detail))
@@ -320,12 +365,12 @@ bool IndexDatabase::OpenIndexDatabase(const QString &path, QString *error)
     // A write-ahead log makes the batches of an indexing run cheap and keeps
     // the file whole when the program is killed; the larger page cache keeps
     // the word index in memory while a site is taken in.
-    execute(m_db, "PRAGMA journal_mode = WAL", nullptr);
-    execute(m_db, "PRAGMA synchronous = NORMAL", nullptr);
-    execute(m_db, "PRAGMA cache_size = -16384", nullptr);
+    run("PRAGMA journal_mode = WAL", nullptr);
+    run("PRAGMA synchronous = NORMAL", nullptr);
+    run("PRAGMA cache_size = -16384", nullptr);
     // A run that filled an empty index was killed before it put the word
     // indexes back: they are made again here.
-    if (!execute(m_db, kCreateWordIndexes, &detail))
+    if (!run(kCreateWordIndexes, &detail))
         return reportOpenFailure(recordsetFailure, detail, error);
     m_statements = std::make_unique<Statements>();
     if (!m_statements->prepare(m_db, &detail))
@@ -339,13 +384,13 @@ bool IndexDatabase::beginBulkLoad(QString *error)
     // built once at the end from all rows. Every page of such a run is new, so
     // no word row is looked up by its page meanwhile.
     return m_db
-        && execute(m_db, "DROP INDEX IF EXISTS WordList_Word; DROP INDEX IF EXISTS WordList_FileID",
+        && run("DROP INDEX IF EXISTS WordList_Word; DROP INDEX IF EXISTS WordList_FileID",
             error);
 }
 
 bool IndexDatabase::finishBulkLoad(QString *error)
 {
-    return m_db && execute(m_db, kCreateWordIndexes, error);
+    return m_db && run(kCreateWordIndexes, error);
 }
 
 void IndexDatabase::CloseIndexDatabase()
@@ -357,21 +402,22 @@ void IndexDatabase::CloseIndexDatabase()
     }
     writeVisited(nullptr);
     if (!sqlite3_get_autocommit(m_db))
-        execute(m_db, "COMMIT", nullptr);
-    execute(m_db, kCreateWordIndexes, nullptr);
+        run("COMMIT", nullptr);
+    run(kCreateWordIndexes, nullptr);
     m_statements.reset();
     const bool closed = sqlite3_close(m_db) == SQLITE_OK;
     if (!closed)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
-    if (closed)
+    // An index that showed a fault is never noted as whole.
+    if (closed && fault() == IndexFault::None)
         noteClosedCleanly(m_path);
 }
 
 bool IndexDatabase::beginTransaction(QString *error)
 {
     QString detail;
-    if (m_db && execute(m_db, "BEGIN", &detail))
+    if (m_db && run("BEGIN", &detail))
         return true;
     if (error)
         *error = arg("Begin transaction failure!\n%1", m_db ? detail : QStringLiteral("closed"));
@@ -381,7 +427,7 @@ bool IndexDatabase::beginTransaction(QString *error)
 bool IndexDatabase::commitTransaction(QString *error)
 {
     QString detail;
-    if (m_db && execute(m_db, "COMMIT", &detail))
+    if (m_db && run("COMMIT", &detail))
         return true;
     if (error)
         *error = arg("Commit to database failure!\n%1", m_db ? detail : QStringLiteral("closed"));
@@ -414,7 +460,7 @@ bool IndexDatabase::writeVisited(QString *error)
         return true;
     m_trackingVisits = false;
     QString detail;
-    bool ok = execute(m_db, "CREATE TEMP TABLE IF NOT EXISTS VisitedPages (FileID INTEGER PRIMARY KEY); "
+    bool ok = run("CREATE TEMP TABLE IF NOT EXISTS VisitedPages (FileID INTEGER PRIMARY KEY); "
                             "DELETE FROM temp.VisitedPages", &detail);
     if (ok) {
         SqliteStatement add;
@@ -425,7 +471,7 @@ bool IndexDatabase::writeVisited(QString *error)
             ok = add.step() == SQLITE_DONE;
         }
         if (!ok && detail.isEmpty())
-            detail = lastError(m_db);
+            detail = failure();
     }
     ok = ok && execute(m_db,
                        "UPDATE IndexData SET Visited = 0 WHERE Visited <> 0 "
@@ -460,7 +506,7 @@ PageLookup IndexDatabase::FindPageRecord(
         return {};
     if (rc != SQLITE_ROW) {
         if (error)
-            *error = arg("Find record from database failure! %1", lastError(m_db));
+            *error = arg("Find record from database failure! %1", failure());
         find.reset();
         return {};
     }
@@ -486,7 +532,7 @@ bool IndexDatabase::MarkVisited(qint64 fileId, QString *error)
         mark.bind(1, fileId);
         if (mark.step() == SQLITE_DONE)
             return true;
-        detail = lastError(m_db);
+        detail = failure();
     }
     if (error)
         *error = arg("Update record in database failure! %1", detail);
@@ -508,7 +554,7 @@ std::optional<CrawledPage> IndexDatabase::findCrawledPage(const QByteArray &file
     if (rc == SQLITE_ROW)
         found = CrawledPage { find.int64(0), find.text(1), find.text(2), find.blob(3) };
     else if (rc != SQLITE_DONE && error)
-        *error = arg("Find record from database failure! %1", lastError(m_db));
+        *error = arg("Find record from database failure! %1", failure());
     find.reset();
     return found;
 }
@@ -532,7 +578,7 @@ bool IndexDatabase::writeInfo(const QByteArray &name, const QByteArray &value, Q
         write.bind(2, value);
         if (write.step() == SQLITE_DONE)
             return true;
-        detail = lastError(m_db);
+        detail = failure();
     }
     if (error)
         *error = arg("Update record in database failure!\n%1", detail);
@@ -540,6 +586,32 @@ bool IndexDatabase::writeInfo(const QByteArray &name, const QByteArray &value, Q
 }
 
 bool IndexDatabase::StorePage(
+    bool update, qint64 fileId, const CIndexedPageData &page, qint64 *storedId, QString *error)
+{
+    // A page goes in whole or not at all: a disk that fills up halfway must
+    // not leave a row without its words, which the next run would keep.
+    QString detail;
+    if (!m_db || !run("SAVEPOINT storePage", &detail)) {
+        if (error)
+            *error = arg("Update record in database failure!\n%1", m_db ? detail : QStringLiteral("closed"));
+        return false;
+    }
+    qint64 id = 0;
+    if (storePageRows(update, fileId, page, &id, error) && run("RELEASE storePage", &detail)) {
+        if (storedId)
+            *storedId = id;
+        if (m_trackingVisits && page.visited)
+            m_visited.push_back(id);
+        return true;
+    }
+    run("ROLLBACK TO storePage", nullptr);
+    run("RELEASE storePage", nullptr);
+    if (error && error->isEmpty())
+        *error = arg("Update record in database failure!\n%1", detail);
+    return false;
+}
+
+bool IndexDatabase::storePageRows(
     bool update, qint64 fileId, const CIndexedPageData &page, qint64 *storedId, QString *error)
 {
     const auto pageFailed = [&](const QString &detail) {
@@ -568,7 +640,7 @@ bool IndexDatabase::StorePage(
     if (update)
         row.bind(10, fileId);
     if (row.step() != SQLITE_DONE)
-        return pageFailed(lastError(m_db));
+        return pageFailed(failure());
     if (update && sqlite3_changes(m_db) != 1)
         return pageFailed(QStringLiteral("The page's row is no longer in the index."));
     const qint64 id = update ? fileId : sqlite3_last_insert_rowid(m_db);
@@ -586,17 +658,14 @@ bool IndexDatabase::StorePage(
         else
             crawl.bindBlob(4, page.foundLinks);
         if (crawl.step() != SQLITE_DONE)
-            return pageFailed(lastError(m_db));
+            return pageFailed(failure());
     } else if (update) {
         SqliteStatement &forget = m_statements->deleteCrawl;
         forget.reset();
         forget.bind(1, id);
         if (forget.step() != SQLITE_DONE)
-            return pageFailed(lastError(m_db));
+            return pageFailed(failure());
     }
-    if (m_trackingVisits && page.visited)
-        m_visited.push_back(id);
-
     const auto wordsFailed = [&](const QString &detail) {
         if (error)
             *error = arg("Add record to database failure! %1", detail);
@@ -607,7 +676,7 @@ bool IndexDatabase::StorePage(
         remove.reset();
         remove.bind(1, id);
         if (remove.step() != SQLITE_DONE)
-            return wordsFailed(lastError(m_db));
+            return wordsFailed(failure());
     }
     if (id <= 0)
         return true;
@@ -619,8 +688,8 @@ bool IndexDatabase::StorePage(
     }
     // The words stay in the page until their statement has run, so they are
     // bound without a copy; the bindings are cleared right after each run.
-    QString failure;
-    const auto run = [&](SqliteStatement &insert, size_t from, size_t count) {
+    QString failed;
+    const auto insertRows = [&](SqliteStatement &insert, size_t from, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             const IndexedWord &word = *rows[from + i];
             const int column = int(3 * i);
@@ -630,18 +699,18 @@ bool IndexDatabase::StorePage(
         }
         const bool done = insert.step() == SQLITE_DONE;
         if (!done)
-            failure = lastError(m_db);
+            failed = failure();
         insert.reset();
         return done;
     };
     size_t at = 0;
     for (; rows.size() - at >= size_t(kWordsPerInsert); at += kWordsPerInsert) {
-        if (!run(m_statements->insertWords, at, kWordsPerInsert))
-            return wordsFailed(failure);
+        if (!insertRows(m_statements->insertWords, at, kWordsPerInsert))
+            return wordsFailed(failed);
     }
     for (; at < rows.size(); ++at) {
-        if (!run(m_statements->insertWord, at, 1))
-            return wordsFailed(failure);
+        if (!insertRows(m_statements->insertWord, at, 1))
+            return wordsFailed(failed);
     }
     return true;
 }
@@ -664,12 +733,12 @@ bool IndexDatabase::RemoveUnvisitedAndCompact(
         CloseIndexDatabase();
         return false;
     }
-    if (inTransaction() && !execute(m_db, "COMMIT", &detail))
+    if (inTransaction() && !run("COMMIT", &detail))
         send(report.error, arg("Commit to database failure!\n%1", detail));
     // The indexes first: each removed page's words are found through them.
     if (!finishBulkLoad(&detail))
         send(report.error, detail);
-    if (!execute(m_db, "DELETE FROM IndexData WHERE Visited = 0", &detail))
+    if (!run("DELETE FROM IndexData WHERE Visited = 0", &detail))
         send(report.error, arg("Delete record from database failure!\n%1", detail));
     // A file without free pages (nothing was removed or rewritten) is as
     // compact as it gets: copying it again would only cost time.
@@ -735,7 +804,7 @@ bool IndexDatabase::readRows(
         }
         if (rc == SQLITE_DONE)
             return true;
-        detail = lastError(m_db);
+        detail = failure();
     }
     if (error)
         *error = arg("Read record from database failure!\n%1", detail);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,11 @@ struct StoredWord
     int count = 0;
 };
 
+// What went wrong with the storage of an index: its disk is full, it cannot
+// be written, the disk failed to read or write it, or its content is damaged.
+// Any of them fails a run: what was written before stays, nothing is published.
+enum class IndexFault { None, Full, ReadOnly, Io, Damaged };
+
 // Where RemoveUnvisitedAndCompact reports: a plain output line, an error line
 // (the receiver writes it as "Error: text") and a warning message box.
 struct IndexDatabaseReport
@@ -109,10 +115,16 @@ public:
     // failure!\n%s" (missing, unreadable, not SQLite or damaged) or "Create
     // Recordset Instance failure!\n%s" (not an index of this program's schema);
     // the caller shows it and may replace the file with the template.
-    bool OpenIndexDatabase(const QString &path, QString *error);
+    // An indexing run reads the whole file through (PRAGMA quick_check) to
+    // find damage that keeps its size and time; other users read it only
+    // when it was not closed cleanly, and learn of damage as they read.
+    enum class Check { UnlessClosedCleanly, Always };
+    bool OpenIndexDatabase(const QString &path, QString *error, Check check = Check::UnlessClosedCleanly);
     // Commits an open transaction, then closes.
     void CloseIndexDatabase();
     bool isOpen() const { return m_db != nullptr; }
+    // The first storage fault since the index was opened; safe from any thread.
+    IndexFault fault() const { return IndexFault(m_fault.load()); }
     const QString &path() const { return m_path; }
     // The project's character set (a row of CharsetTable): texts that are too
     // long are cut where its characters end.
@@ -165,6 +177,14 @@ public:
 
 private:
     struct Statements;
+    // The text of the connection's last error, noting a storage fault.
+    QString failure();
+    // Runs fixed SQL, noting a storage fault when it fails.
+    bool run(const char *sql, QString *detail);
+    void noteFault(int code);
+    // StorePage's rows, without the savepoint around them.
+    bool storePageRows(
+        bool update, qint64 fileId, const CIndexedPageData &page, qint64 *storedId, QString *error);
     bool reportOpenFailure(const char *format, const QString &detail, QString *error);
     // Steps through the rows of a query; `each` returns false to stop early.
     // Writes the visited flags of the run, touching only rows whose flag changes.
@@ -176,6 +196,7 @@ private:
     QString m_path;
     CodePage m_codePage { kWesternCharsetRow };
     std::unique_ptr<Statements> m_statements;
+    std::atomic<int> m_fault { int(IndexFault::None) };
     bool m_trackingVisits = false;
     std::vector<qint64> m_visited; // FileIDs visited in this run
 };

@@ -1,6 +1,7 @@
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 #include "store/IndexTime.h"
+#include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -691,4 +694,89 @@ TEST_F(IndexDatabaseTest, KeepsACrawledPagesValidatorsAndUpgradesAnIndexOfTheLas
     // A page removed from the index takes what the crawl kept of it along.
     RawDb(older).exec("DELETE FROM IndexData");
     EXPECT_EQ(RawDb(older).value("SELECT count(*) FROM PageCrawl"), "0");
+}
+
+TEST_F(IndexDatabaseTest, ADiskThatFillsUpLeavesWholePagesAndNamesTheFault)
+{
+    test::SmallDisk disk(1024 * 1024);
+    if (!disk.usable())
+        GTEST_SKIP() << disk.whyNot();
+    const QString path = disk.file(QLatin1String(kIndexDatabaseFile));
+    QString error;
+    ASSERT_TRUE(ReplaceWithTemplate(templatePath, path, &error)) << error.toStdString();
+    IndexDatabase full;
+    ASSERT_TRUE(full.OpenIndexDatabase(path, &error)) << error.toStdString();
+    EXPECT_EQ(full.fault(), IndexFault::None);
+    // Pages with many words, a batch at a time, until the disk is full.
+    int stored = 0;
+    bool failed = false;
+    ASSERT_TRUE(full.beginTransaction(&error)) << error.toStdString();
+    for (int i = 0; i < 2000 && !failed; ++i) {
+        std::vector<IndexedWord> words;
+        for (int w = 0; w < 200; ++w)
+            words.push_back({ "w" + QByteArray::number(i) + "x" + QByteArray::number(w), 1 });
+        CIndexedPageData p = page("page" + QByteArray::number(i), t1, words);
+        error.clear();
+        if (full.StorePage(false, 0, p, nullptr, &error))
+            ++stored;
+        else
+            failed = true;
+        if (!failed && i % 20 == 19 && !(full.commitTransaction(&error) && full.beginTransaction(&error)))
+            failed = true;
+    }
+    ASSERT_TRUE(failed) << "the disk never filled up";
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(full.fault(), IndexFault::Full) << error.toStdString();
+    // Pages that still come, with the batch rolled back by the failure: a
+    // small row may still fit where its words do not.
+    for (int i = 0; i < 50; ++i) {
+        std::vector<IndexedWord> words;
+        for (int w = 0; w < 500; ++w)
+            words.push_back({ "late" + QByteArray::number(i) + "x" + QByteArray::number(w), 1 });
+        full.StorePage(false, 0, page("late" + QByteArray::number(i), t1, words), nullptr, nullptr);
+    }
+    full.CloseIndexDatabase();
+    // What went in is whole: no page row without its words.
+    RawDb raw(path);
+    EXPECT_EQ(raw.value("SELECT count(*) FROM IndexData WHERE FileID NOT IN (SELECT FileID FROM WordList)"), "0");
+    EXPECT_EQ(raw.value("PRAGMA quick_check"), "ok");
+}
+
+TEST_F(IndexDatabaseTest, DamageThatKeepsSizeAndTimeIsFoundByAnIndexingRun)
+{
+    CIndexedPageData p = page("fill", t1, { { "word", 1 } });
+    p.text = QByteArray(100000, 'f');
+    for (int i = 0; i < 5; ++i) {
+        p.url = "fill" + QByteArray::number(i);
+        store(p);
+    }
+    db.CloseIndexDatabase();
+    // Damage that keeps the file's size and time, as a failing disk leaves it.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(dbPath).constData(), &before), 0);
+    {
+        QFile f(dbPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(4096);
+        f.write(QByteArray(4096 * 3, '\xA5'));
+    }
+    const timespec times[2] = { before.st_atim, before.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dbPath).constData(), times, 0), 0);
+    ASSERT_EQ(QFileInfo(dbPath).size(), qint64(before.st_size));
+
+    // A reader that trusts the clean close opens it, and learns of the damage
+    // as it reads: a fault that fails what it does.
+    IndexDatabase reader;
+    QString error;
+    ASSERT_TRUE(reader.OpenIndexDatabase(dbPath, &error)) << error.toStdString();
+    EXPECT_FALSE(reader.readPages([](const StoredPage &) { return true; }, &error));
+    EXPECT_EQ(reader.fault(), IndexFault::Damaged) << error.toStdString();
+    reader.CloseIndexDatabase();
+
+    // An indexing run reads it through and refuses it.
+    IndexDatabase run;
+    EXPECT_FALSE(run.OpenIndexDatabase(dbPath, &error, IndexDatabase::Check::Always));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Connect to database \"%1\" failure!\n").arg(dbPath)))
+        << error.toStdString();
+    EXPECT_EQ(run.fault(), IndexFault::Damaged);
 }
