@@ -67,7 +67,9 @@ QByteArray NormaliseEscapes(QByteArrayView part)
             }
         }
         const auto byte = uchar(c);
-        if (byte < 0x20 || byte == 0x7f)
+        // A "%" that starts no escape is a "%" of the text: written as an
+        // escape, it cannot join a decoded digit after it into a new one.
+        if (byte < 0x20 || byte == 0x7f || c == '%')
             appendEscaped(out, byte);
         else
             out += c;

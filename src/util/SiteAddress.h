@@ -45,7 +45,8 @@ std::optional<SiteAddress> ParseSiteAddress(QByteArrayView url);
 QByteArray NormaliseSiteAddress(QByteArrayView url);
 
 // Percent-escapes of letters, digits and "-._~" decoded, the others written
-// with upper-case hex digits, control characters escaped.
+// with upper-case hex digits, control characters and a "%" that starts no
+// escape escaped; a second pass changes nothing.
 QByteArray NormaliseEscapes(QByteArrayView part);
 
 // RFC 3986 remove_dot_segments on a path that starts with "/".

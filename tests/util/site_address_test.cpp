@@ -24,7 +24,9 @@ TEST(SiteAddress, OneFormForEverySpellingOfAnAddress)
         { "http://example.com/a/b/..", "http://example.com/a/" },
         { "http://example.com/../../x", "http://example.com/x" },
         { "http://example.com/%2e%2E/%2E/x", "http://example.com/x" },
-        { "http://example.com/%7euser/%41%2f%zz", "http://example.com/~user/A%2F%zz" },
+        { "http://example.com/%7euser/%41%2f%zz", "http://example.com/~user/A%2F%25zz" },
+        // A stray "%" cannot join a decoded digit into an escape on a second pass.
+        { "http://example.com/a%%33b", "http://example.com/a%253b" },
         { "http://example.com\\a\\b.html", "http://example.com/a/b.html" },
         { "http:\\\\example.com/x", "http://example.com/x" },
         { "  http://exa\tmple.com/a\nb\r  ", "http://example.com/ab" },
