@@ -68,8 +68,9 @@ QByteArray NormaliseEscapes(QByteArrayView part)
         }
         const auto byte = uchar(c);
         // A "%" that starts no escape is a "%" of the text: written as an
-        // escape, it cannot join a decoded digit after it into a new one.
-        if (byte < 0x20 || byte == 0x7f || c == '%')
+        // escape, it cannot join a decoded digit after it into a new one. A
+        // blank is escaped as a browser does, so that none ends an address.
+        if (byte <= 0x20 || byte == 0x7f || c == '%')
             appendEscaped(out, byte);
         else
             out += c;

@@ -15,8 +15,9 @@ namespace vexora {
 //
 // The form follows what browsers do with a link: tabs and line breaks are
 // dropped, "\" is a "/", dot segments are resolved, percent-escapes of letters,
-// digits and "-._~" are decoded, the host is lower case and ASCII (IDNA), and a
-// port equal to the scheme's default is not written.
+// digits and "-._~" are decoded, blanks and control characters are escaped,
+// the host is lower case and ASCII (IDNA), and a port equal to the scheme's
+// default is not written.
 struct SiteAddress
 {
     QByteArray scheme; // "http" or "https"
@@ -45,8 +46,8 @@ std::optional<SiteAddress> ParseSiteAddress(QByteArrayView url);
 QByteArray NormaliseSiteAddress(QByteArrayView url);
 
 // Percent-escapes of letters, digits and "-._~" decoded, the others written
-// with upper-case hex digits, control characters and a "%" that starts no
-// escape escaped; a second pass changes nothing.
+// with upper-case hex digits, control characters, blanks and a "%" that
+// starts no escape escaped; a second pass changes nothing.
 QByteArray NormaliseEscapes(QByteArrayView part);
 
 // RFC 3986 remove_dot_segments on a path that starts with "/".

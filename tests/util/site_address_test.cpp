@@ -27,6 +27,7 @@ TEST(SiteAddress, OneFormForEverySpellingOfAnAddress)
         { "http://example.com/%7euser/%41%2f%zz", "http://example.com/~user/A%2F%25zz" },
         // A stray "%" cannot join a decoded digit into an escape on a second pass.
         { "http://example.com/a%%33b", "http://example.com/a%253b" },
+        { "http://example.com/my page.html?q=a b# x", "http://example.com/my%20page.html?q=a%20b" },
         { "http://example.com\\a\\b.html", "http://example.com/a/b.html" },
         { "http:\\\\example.com/x", "http://example.com/x" },
         { "  http://exa\tmple.com/a\nb\r  ", "http://example.com/ab" },
