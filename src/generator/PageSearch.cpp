@@ -1,5 +1,6 @@
 #include "generator/PageSearch.h"
 
+#include "generator/WebPageFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Translator.h"
 
@@ -11,34 +12,25 @@ namespace vexora::build {
 
 namespace {
 
-// One line without its line break (LF or CR LF).
-QByteArray readLine(QFile &file)
-{
-    QByteArray line = file.readLine();
-    if (line.endsWith('\n'))
-        line.chop(line.endsWith("\r\n") ? 2 : 1);
-    return line;
-}
-
 // Web pages are written in text mode: every line break becomes CR LF.
-void writeText(QFile &file, const QByteArray &text)
+void writeText(QIODevice &file, const QByteArray &text)
 {
     QByteArray bytes = text;
     file.write(bytes.replace("\n", "\r\n"));
 }
 
-QString writeFailure(const QFile &file)
-{
-    return QStringLiteral("Write file '%1' failure! \n%2").arg(file.fileName(), file.errorString());
-}
-
 enum class BodyTag { Looking, InBodyTag, Done };
 
-void copyWithBlock(QFile &in, QFile &out, const QByteArray &block)
+void copyWithBlock(const QByteArray &page, QIODevice &out, const QByteArray &block)
 {
     BodyTag state = BodyTag::Looking;
-    while (!in.atEnd()) {
-        const QByteArray line = readLine(in);
+    QByteArrayList lines = page.split('\n');
+    // A final line break ends the last line; it starts no empty one.
+    if (page.isEmpty() || page.endsWith('\n'))
+        lines.removeLast();
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
         qsizetype close = -1;
         if (state == BodyTag::Looking) {
             // Lower-casing is ASCII only, so positions stay those of the line.
@@ -63,25 +55,35 @@ void copyWithBlock(QFile &in, QFile &out, const QByteArray &block)
     }
 }
 
-// Puts the backup back in place of a page that could not be rewritten.
-void restore(const QString &backup, const QString &page)
+QString openForWriteFailure(const QString &path)
 {
-    fs::copyFile(backup, page, true, nullptr);
+    return QStringLiteral("Open file \"%1\" for write failure! Make sure you have "
+                          "right to write the file.")
+        .arg(path);
+}
+
+// Puts the new file in place; false after saying why. A link that stood
+// there is replaced, and the user told.
+bool commit(fs::ReplacingFile &out, const Translator &translator, const BuildReport &report)
+{
+    if (!out.commit()) {
+        report.Message((out.failedToReplace() ? QStringLiteral("Overwrite file '%1' failure! \n%2")
+                                              : QStringLiteral("Write file '%1' failure! \n%2"))
+                           .arg(out.target(), out.errorString()));
+        return false;
+    }
+    if (out.replacedLink())
+        report.Message(ReplacedLinkNotice(translator, out.target()));
+    return true;
 }
 
 // Writes the folder's psearchfunc.js; false when the command has to end.
-bool writeScript(const QString &script, const QString &source, const BuildReport &report)
+bool writeScript(const QString &script, const QString &source, const Translator &translator,
+    const BuildReport &report)
 {
-    QString error;
-    if (fs::exists(script) && !fs::removeFile(script, &error)) {
-        report.Message(QStringLiteral("Overwrite file '%1' failure! \n%2").arg(script, error));
-        return false;
-    }
-    QFile out(script);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        report.Message(QStringLiteral("Open file \"%1\" for write failure! Make sure you have "
-                                      "right to write the file.")
-                           .arg(script));
+    fs::ReplacingFile out(script);
+    if (!out.open()) {
+        report.Message(openForWriteFailure(script));
         return false;
     }
     QFile in(source);
@@ -90,55 +92,43 @@ bool writeScript(const QString &script, const QString &source, const BuildReport
         return false;
     }
     out.write(PageSearchScript(in.readAll()));
-    if (!out.flush() || out.error() != QFileDevice::NoError) {
-        report.Message(writeFailure(out));
-        return false;
-    }
-    return true;
+    return commit(out, translator, report);
 }
 
 } // namespace
 
-bool InsertPageBlock(const QString &pagePath, const QByteArray &block, const BuildReport &report)
+bool InsertPageBlock(const QString &pagePath, const QByteArray &block, const BuildReport &report,
+    const Translator &translator)
 {
+    // The page is read once: the copy and the new page are made from these
+    // bytes, never from a file someone could swap meanwhile.
+    QFile in(pagePath);
     const QString backup = pagePath + QStringLiteral(".bak");
+    if (!in.open(QIODevice::ReadOnly)) {
+        report.Message(QStringLiteral("Backup file '%1' to '%2' failure! \n%3")
+                           .arg(pagePath, backup, in.errorString()));
+        return false;
+    }
+    const QByteArray page = in.readAll();
+    const QFileDevice::Permissions rights = in.permissions();
+    in.close();
+    bool backupWasLink = false;
     QString error;
-    if (!fs::copyFile(pagePath, backup, true, &error)) {
+    if (!fs::writeFileAtomically(backup, page, rights, &error, &backupWasLink)) {
         report.Message(
             QStringLiteral("Backup file '%1' to '%2' failure! \n%3").arg(pagePath, backup, error));
         return false;
     }
-    if (!fs::removeFile(pagePath, &error)) {
-        report.Message(QStringLiteral("Overwrite file '%1' failure! \n%2").arg(pagePath, error));
-        return false;
-    }
-    QFile out(pagePath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        report.Message(QStringLiteral("Open file \"%1\" for write failure! Make sure you have "
-                                      "right to write the file.")
-                           .arg(pagePath));
-        restore(backup, pagePath);
-        return false;
-    }
+    if (backupWasLink)
+        report.Message(ReplacedLinkNotice(translator, backup));
     // The new page keeps the old one's access rights.
-    out.setPermissions(QFile::permissions(backup));
-    QFile in(backup);
-    if (!in.open(QIODevice::ReadOnly)) {
-        report.Message(
-            QStringLiteral("Open file '%1' for read failure! Please retry later.").arg(backup));
-        out.close();
-        restore(backup, pagePath);
+    fs::ReplacingFile out(pagePath);
+    if (!out.open(rights)) {
+        report.Message(openForWriteFailure(pagePath));
         return false;
     }
-    copyWithBlock(in, out, block);
-    // A page cut short by a failed write (a full disk) must not pass for done.
-    if (!out.flush() || out.error() != QFileDevice::NoError) {
-        report.Message(writeFailure(out));
-        out.close();
-        restore(backup, pagePath);
-        return false;
-    }
-    return true;
+    copyWithBlock(page, out.device(), block);
+    return commit(out, translator, report);
 }
 
 QString PageSearchSourcePath(const QString &scriptFolder)
@@ -171,8 +161,9 @@ bool CreatePageSearchEngine(const QStringList &pages, const QString &scriptFolde
     for (const QString &page : pages) {
         const qsizetype cut
             = std::max(page.lastIndexOf(QLatin1Char('/')), page.lastIndexOf(QLatin1Char('\\')));
-        InsertPageBlock(page, kPageSearchBlock, report);
-        if (!writeScript(page.left(cut + 1) + QStringLiteral("psearchfunc.js"), source, report))
+        InsertPageBlock(page, kPageSearchBlock, report, translator);
+        if (!writeScript(
+                page.left(cut + 1) + QStringLiteral("psearchfunc.js"), source, translator, report))
             return false;
     }
     return true;

@@ -29,8 +29,11 @@ inline constexpr char kPageSearchBlock[]
 
 // Inserts block after the first opening body tag of the page, keeping the old
 // page as page + ".bak". Every line of the new page ends in CR LF. On failure
-// the page keeps (or gets back) its old content and report.message says why.
-bool InsertPageBlock(const QString &pagePath, const QByteArray &block, const BuildReport &report);
+// the page keeps its old content and report.message says why. The copy and
+// the page are new files renamed into place: a symbolic link standing there
+// is replaced, not written through, and report.message says so.
+bool InsertPageBlock(const QString &pagePath, const QByteArray &block, const BuildReport &report,
+    const Translator &translator);
 
 // The shipped page search script: JS/psearchfunc.js of the script folder.
 QString PageSearchSourcePath(const QString &scriptFolder);

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -208,9 +207,19 @@ bool LoadWebPage(const QString &path, WebPageText *page, QString *message)
     return true;
 }
 
-bool SaveWebPage(const QString &path, const WebPageText &page, const QString &text,
-    const Translator &translator, QString *message)
+QString ReplacedLinkNotice(const Translator &translator, const QString &path)
 {
+    return translator
+        .Translate("%1 was a symbolic link: it was replaced by a file of its own, "
+                   "and what it pointed to was left unchanged.")
+        .arg(path);
+}
+
+bool SaveWebPage(const QString &path, const WebPageText &page, const QString &text,
+    const Translator &translator, QString *message, QString *notice)
+{
+    if (notice)
+        notice->clear();
     const std::optional<QByteArray> bytes = EncodeWebPage(page, text);
     if (!bytes) {
         *message
@@ -220,32 +229,38 @@ bool SaveWebPage(const QString &path, const WebPageText &page, const QString &te
                   .arg(QString::fromLatin1(page.charset));
         return false;
     }
+    // The copy and the page are new files renamed into place: a link that
+    // someone who can write into the page's folder put there is replaced.
     const QString backup = path + QStringLiteral(".bak");
     QString error;
-    if (!fs::copyFile(path, backup, true, &error)) {
+    bool backupWasLink = false;
+    if (!fs::copyFile(path, backup, true, &error, &backupWasLink)) {
         *message
             = QStringLiteral("Backup file '%1' to '%2' failure! \n%3").arg(path, backup, error);
         return false;
     }
-    // The new page is complete on the disk before it takes the old one's name.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    fs::ReplacingFile out(path);
+    if (!out.open(QFile::permissions(path))) {
         *message = QStringLiteral(
             "Open file \"%1\" for write failure! Make sure you have right to write "
             "the file.")
                        .arg(path);
         return false;
     }
-    out.setPermissions(QFile::permissions(path));
-    if (out.write(*bytes) != bytes->size() || !out.flush()) {
-        *message = QStringLiteral("Write file '%1' failure! \n%2").arg(path, out.errorString());
-        out.cancelWriting();
-        return false;
-    }
+    out.write(*bytes);
     if (!out.commit()) {
-        *message = QStringLiteral("Overwrite file '%1' failure! \n%2").arg(path, out.errorString());
+        *message = (out.failedToReplace() ? QStringLiteral("Overwrite file '%1' failure! \n%2")
+                                          : QStringLiteral("Write file '%1' failure! \n%2"))
+                       .arg(path, out.errorString());
         return false;
     }
+    QStringList replaced;
+    if (backupWasLink)
+        replaced << ReplacedLinkNotice(translator, backup);
+    if (out.replacedLink())
+        replaced << ReplacedLinkNotice(translator, path);
+    if (notice)
+        *notice = replaced.join(QLatin1Char('\n'));
     return true;
 }
 

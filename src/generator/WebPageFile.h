@@ -39,9 +39,14 @@ bool LoadWebPage(const QString &path, WebPageText *page, QString *message);
 // Writes text as the page at path: first a copy of the old page as path +
 // ".bak" (replacing an older copy), then the new page written beside the old
 // one and renamed over it, with the old page's access rights. On failure
-// *message says why and the old page is still there, whole.
+// *message says why and the old page is still there, whole. A symbolic link
+// where the copy or the page goes is replaced, never written through; *notice
+// then says so, one line for each (else it is empty).
 bool SaveWebPage(const QString &path, const WebPageText &page, const QString &text,
-    const Translator &translator, QString *message);
+    const Translator &translator, QString *message, QString *notice = nullptr);
+
+// The line that tells the user that the link at path was replaced.
+QString ReplacedLinkNotice(const Translator &translator, const QString &path);
 
 } // namespace build
 } // namespace vexora

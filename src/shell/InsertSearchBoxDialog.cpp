@@ -299,10 +299,14 @@ bool CInsertSearchBoxDlg::savePage()
         return false;
     const QString path = m_pages->itemData(m_pageIndex).toString();
     QString why;
-    if (!build::SaveWebPage(path, m_page, rawText(m_pageEdit), m_app.translator(), &why)) {
+    QString notice;
+    if (!build::SaveWebPage(path, m_page, rawText(m_pageEdit), m_app.translator(), &why, &notice)) {
         m_app.dialogs().message(why);
         return false;
     }
+    // Someone else put a link where the page or its copy went.
+    if (!notice.isEmpty())
+        m_app.dialogs().message(notice, MessageIcon::Warning);
     setModified(false);
     return true;
 }

@@ -1,11 +1,13 @@
 #include "generator/JsEscape.h"
 #include "generator/PageSearch.h"
+#include "generator/WebPageFile.h"
 #include "platform/Translator.h"
 #include "support/FileLimits.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,7 @@ protected:
 
     test::TempDir dir;
     Messages messages;
+    Translator english;
 };
 
 TEST_F(PageSearchTest, InsertsTheBlockAfterTheFirstBodyTag)
@@ -83,7 +86,7 @@ TEST_F(PageSearchTest, InsertsTheBlockAfterTheFirstBodyTag)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = page(QStringLiteral("site/index.html"), c.page);
-        EXPECT_TRUE(InsertPageBlock(path, kPageSearchBlock, messages.report()));
+        EXPECT_TRUE(InsertPageBlock(path, kPageSearchBlock, messages.report(), english));
         EXPECT_EQ(test::readFile(path), c.expected);
         EXPECT_EQ(test::readFile(path + QStringLiteral(".bak")), c.page);
         EXPECT_EQ(messages.shown, QStringList());
@@ -93,8 +96,8 @@ TEST_F(PageSearchTest, InsertsTheBlockAfterTheFirstBodyTag)
 TEST_F(PageSearchTest, ASecondRunAddsASecondBlock)
 {
     const QString path = page(QStringLiteral("index.html"), "<body>\n");
-    ASSERT_TRUE(InsertPageBlock(path, kPageSearchBlock, messages.report()));
-    ASSERT_TRUE(InsertPageBlock(path, kPageSearchBlock, messages.report()));
+    ASSERT_TRUE(InsertPageBlock(path, kPageSearchBlock, messages.report(), english));
+    ASSERT_TRUE(InsertPageBlock(path, kPageSearchBlock, messages.report(), english));
     // The first block and the blank line before it are copied as lines of the page.
     EXPECT_EQ(test::readFile(path), "<body>" + kInserted + "\r\n" + kBlockLines);
     EXPECT_EQ(test::readFile(path + QStringLiteral(".bak")), "<body>" + kInserted);
@@ -105,7 +108,7 @@ TEST_F(PageSearchTest, TheNewPageKeepsTheOldAccessRights)
     const QString path = page(QStringLiteral("private.html"), "<body>\n");
     const QByteArray name = QFile::encodeName(path);
     ASSERT_EQ(chmod(name.constData(), 0600), 0);
-    ASSERT_TRUE(InsertPageBlock(path, kPageSearchBlock, messages.report()));
+    ASSERT_TRUE(InsertPageBlock(path, kPageSearchBlock, messages.report(), english));
     struct stat info
     {
     };
@@ -121,7 +124,7 @@ TEST_F(PageSearchTest, APageThatCannotBeRewrittenKeepsItsContent)
         const QString path = page(QStringLiteral("ro/index.html"), content);
         {
             ReadOnlyFolder readOnly(dir, QStringLiteral("ro"));
-            EXPECT_FALSE(InsertPageBlock(path, kPageSearchBlock, messages.report()));
+            EXPECT_FALSE(InsertPageBlock(path, kPageSearchBlock, messages.report(), english));
         }
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_TRUE(messages.shown[0].startsWith(
@@ -132,18 +135,19 @@ TEST_F(PageSearchTest, APageThatCannotBeRewrittenKeepsItsContent)
     }
     messages.shown.clear();
     {
-        SCOPED_TRACE("read-only folder with a writable backup: the page cannot be removed");
+        SCOPED_TRACE("read-only folder with a writable backup: the backup is not written into");
         const QString path = page(QStringLiteral("ro2/index.html"), content);
         page(QStringLiteral("ro2/index.html.bak"), "old backup");
         {
             ReadOnlyFolder readOnly(dir, QStringLiteral("ro2"));
-            EXPECT_FALSE(InsertPageBlock(path, kPageSearchBlock, messages.report()));
+            EXPECT_FALSE(InsertPageBlock(path, kPageSearchBlock, messages.report(), english));
         }
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_TRUE(messages.shown[0].startsWith(
-            QStringLiteral("Overwrite file '%1' failure! \n").arg(path)))
+            QStringLiteral("Backup file '%1' to '%1.bak' failure! \n").arg(path)))
             << messages.shown[0].toStdString();
         EXPECT_EQ(test::readFile(path), content);
+        EXPECT_EQ(test::readFile(path + QStringLiteral(".bak")), "old backup");
     }
     messages.shown.clear();
     {
@@ -151,7 +155,7 @@ TEST_F(PageSearchTest, APageThatCannotBeRewrittenKeepsItsContent)
         const QString path = page(QStringLiteral("full/index.html"), content);
         {
             FileSizeLimit limit(200);
-            EXPECT_FALSE(InsertPageBlock(path, kPageSearchBlock, messages.report()));
+            EXPECT_FALSE(InsertPageBlock(path, kPageSearchBlock, messages.report(), english));
         }
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_TRUE(
@@ -159,6 +163,23 @@ TEST_F(PageSearchTest, APageThatCannotBeRewrittenKeepsItsContent)
             << messages.shown[0].toStdString();
         EXPECT_EQ(test::readFile(path), content);
     }
+}
+
+TEST_F(PageSearchTest, ALinkPlantedWhereTheCopyGoesIsReplacedNotFollowed)
+{
+    // Another user of the site's folder links the copy's name to the owner's shell start file.
+    const QString outside = dir.write(QStringLiteral("home/.bashrc"), "the owner's shell\n");
+    const QString path = page(QStringLiteral("site/index.html"), "<body>\n");
+    ASSERT_TRUE(QFile::link(outside, path + QStringLiteral(".bak")));
+
+    EXPECT_TRUE(InsertPageBlock(path, kPageSearchBlock, messages.report(), english));
+
+    EXPECT_EQ(test::readFile(outside), "the owner's shell\n");
+    EXPECT_FALSE(QFileInfo(path + QStringLiteral(".bak")).isSymLink());
+    EXPECT_EQ(test::readFile(path + QStringLiteral(".bak")), "<body>\n");
+    EXPECT_EQ(test::readFile(path), "<body>" + kInserted);
+    EXPECT_EQ(
+        messages.shown, QStringList(ReplacedLinkNotice(english, path + QStringLiteral(".bak"))));
 }
 
 TEST(PageSearchScript, IsOneLineAroundTheSourceLines)
@@ -186,7 +207,6 @@ protected:
     }
 
     QString scripts;
-    Translator english;
     const QByteArray script = "eval(unescape(\"%66%75%6E%63x\"));";
 };
 
@@ -205,6 +225,27 @@ TEST_F(CreatePageSearchEngineTest, AddsTheBlockToEachPageAndTheScriptToEachFolde
     EXPECT_EQ(test::readFile(c), "<body>" + kInserted);
     EXPECT_EQ(dir.read(QStringLiteral("site/psearchfunc.js")), script);
     EXPECT_EQ(dir.read(QStringLiteral("site/sub/psearchfunc.js")), script);
+}
+
+TEST_F(CreatePageSearchEngineTest, LinksPlantedForThePageAndTheScriptAreReplaced)
+{
+    const QString profile = dir.write(QStringLiteral("home/.profile"), "the owner's profile\n");
+    const QString draft = dir.write(QStringLiteral("home/draft.html"), "<body>\ndraft\n");
+    const QString a = dir.file(QStringLiteral("site/a.html"));
+    QDir().mkpath(dir.file(QStringLiteral("site")));
+    ASSERT_TRUE(QFile::link(draft, a));
+    ASSERT_TRUE(QFile::link(profile, dir.file(QStringLiteral("site/psearchfunc.js"))));
+
+    EXPECT_TRUE(CreatePageSearchEngine({ a }, scripts, english, messages.report()));
+
+    EXPECT_EQ(test::readFile(profile), "the owner's profile\n");
+    EXPECT_EQ(test::readFile(draft), "<body>\ndraft\n");
+    EXPECT_EQ(test::readFile(a), "<body>" + kInserted + "draft\r\n");
+    EXPECT_EQ(dir.read(QStringLiteral("site/psearchfunc.js")), script);
+    EXPECT_FALSE(QFileInfo(a).isSymLink());
+    EXPECT_EQ(messages.shown,
+        QStringList({ ReplacedLinkNotice(english, a),
+            ReplacedLinkNotice(english, dir.file(QStringLiteral("site/psearchfunc.js"))) }));
 }
 
 TEST_F(CreatePageSearchEngineTest, TheShippedScriptArrivesWhole)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,50 @@ TEST_F(SaveWebPageTest, AFailedSaveLeavesTheOldPageWhole)
             << "no half-written file is left";
     }
     EXPECT_EQ(test::readFile(path), old);
+}
+
+TEST_F(SaveWebPageTest, ALinkPlantedWhereTheCopyOrThePageGoesIsReplacedNotFollowed)
+{
+    const QString outside = dir.write(QStringLiteral("home/.bashrc"), "the owner's shell\n");
+    const QString elsewhere
+        = dir.write(QStringLiteral("home/draft.html"), "<body>\ndraft\n</body>\n");
+    const struct
+    {
+        const char *name;
+        const char *linked; // the name in the page's folder that is a link
+        QString to;
+        QByteArray oldPage;
+    } cases[] = {
+        { "the copy's name leads to the owner's file", "page.html.bak", outside,
+            "<body>\n</body>\n" },
+        { "the page itself leads elsewhere", "page.html", elsewhere, "<body>\ndraft\n</body>\n" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString site = dir.file(QStringLiteral("site"));
+        QDir(site).removeRecursively();
+        const QString path = site + QStringLiteral("/page.html");
+        if (QLatin1String(c.linked) != QLatin1String("page.html"))
+            dir.write(QStringLiteral("site/page.html"), "<body>\n</body>\n");
+        QDir().mkpath(site);
+        const QString link = site + QLatin1Char('/') + QLatin1String(c.linked);
+        ASSERT_TRUE(QFile::link(c.to, link));
+
+        WebPageText page;
+        ASSERT_TRUE(LoadWebPage(path, &page, &message));
+        QString notice;
+        ASSERT_TRUE(SaveWebPage(
+            path, page, QStringLiteral("<body>\nnew\n</body>\n"), english, &message, &notice))
+            << message.toStdString();
+
+        EXPECT_EQ(notice, ReplacedLinkNotice(english, link));
+        EXPECT_TRUE(notice.contains(QLatin1String("was a symbolic link"))) << notice.toStdString();
+        EXPECT_EQ(test::readFile(outside), "the owner's shell\n");
+        EXPECT_EQ(test::readFile(elsewhere), "<body>\ndraft\n</body>\n");
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(test::readFile(path), "<body>\nnew\n</body>\n");
+        EXPECT_EQ(test::readFile(path + QStringLiteral(".bak")), c.oldPage);
+    }
 }
 
 TEST_F(SaveWebPageTest, APageThatCannotBeReadSaysSo)

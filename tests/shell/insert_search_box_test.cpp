@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -181,6 +182,33 @@ TEST_F(InsertSearchBoxTest, InsertsAtTheCaretAndSavesThePageAsItWasWritten)
     EXPECT_FALSE(saved.contains("Caf\xE9"));
     EXPECT_TRUE(saved.contains("action=\"\""));
     EXPECT_TRUE(saved.contains("src=\"webdata.js\"> </script>\n<script"));
+}
+
+TEST_F(InsertSearchBoxTest, ALinkPlantedForTheCopyIsReplacedAndTheUserIsTold)
+{
+    // Another user who can write into the site's folder links the copy's name
+    // to the owner's shell start file.
+    TempDir site;
+    const QString bashrc = site.write("home/.bashrc", "the owner's shell\n");
+    const QString path = site.write("www/page.html", "<body>\n</body>\n");
+    ASSERT_TRUE(QFile::link(bashrc, path + ".bak"));
+    open(0);
+    openPages({ path });
+    putCaretBefore("</body>");
+    click("Insert");
+    click("Save");
+
+    EXPECT_EQ(readFile(bashrc), "the owner's shell\n");
+    EXPECT_FALSE(QFileInfo(path + ".bak").isSymLink());
+    EXPECT_EQ(readFile(path + ".bak"), "<body>\n</body>\n");
+    EXPECT_TRUE(readFile(path).contains(dialog->formCode().toUtf8()));
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messageTexts().first(),
+        path
+            + ".bak was a symbolic link: it was replaced by a file of its own, and what it pointed "
+              "to "
+              "was left unchanged.");
+    EXPECT_EQ(f.dialogs.messages.front().icon, MessageIcon::Warning);
 }
 
 TEST_F(InsertSearchBoxTest, UnsavedChangesAreAskedAboutBeforeTheyGo)
