@@ -43,9 +43,11 @@ void declareCharset(const QString &page, const QByteArray &charset, const BuildR
     text.replace(header, QStringLiteral("\\1") + QString::fromLatin1(charset));
     if (text == declared)
         return;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toLatin1()) < 0
-        || !file.flush())
-        report.Error(QStringLiteral("Write file '%1' failure! \n%2").arg(page, file.errorString()));
+    fs::ReplacingFile out(page);
+    if (!out.open() || !out.write(text.toLatin1()) || !out.commit())
+        report.Error(QStringLiteral("Write file '%1' failure! \n%2").arg(page, out.errorString()));
+    else if (out.replacedLink())
+        report.ReplacedLink(page);
 }
 
 // Ends the build with a message box; what was written so far stays.
@@ -56,6 +58,14 @@ bool fail(const BuildReport &report, const QString &message)
 }
 
 } // namespace
+
+QString ReplacedLinkLine(const Translator &translator, const QString &path)
+{
+    return translator
+        .Translate("%1 was a symbolic link: the build replaced it with a file or folder of "
+                   "its own and left what it pointed to unchanged.")
+        .arg(path);
+}
 
 QString ScriptTypeName(int scriptType)
 {
@@ -118,8 +128,14 @@ QString LargeDataAdvice(const BuildSettings &settings, const QString &dataFile, 
 }
 
 bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
-    const BuildReport &report, QStringList *createdFiles, QString *advice)
+    const BuildReport &reportTo, QStringList *createdFiles, QString *advice)
 {
+    // Each link replaced in the output folder is a line of the log.
+    BuildReport report = reportTo;
+    if (!report.replacedLink)
+        report.replacedLink = [&reportTo, &translator](const QString &path) {
+            reportTo.Log(ReplacedLinkLine(translator, path));
+        };
     if (advice)
         advice->clear();
     BuildSettings s = given;
@@ -223,7 +239,17 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
             return fail(report, QStringLiteral("Delete file '%1' failure! \n%2").arg(output + name, error));
     }
 
-    if (!fs::copyFolderContents(templateFolder, output, &error))
+    // The output folder may be shared: a link in it is replaced, one in the
+    // template set is not copied.
+    fs::CopyNotes copied;
+    const bool templateCopied = fs::copyFolderContents(templateFolder, output, &error, &copied);
+    for (const QString &path : std::as_const(copied.replacedLinks))
+        report.ReplacedLink(path);
+    for (const QString &path : std::as_const(copied.skipped))
+        report.Log(
+            translator.Translate("%1 was not copied: only folders and files of a template set are.")
+                .arg(path));
+    if (!templateCopied)
         return fail(report, QStringLiteral("Copy file '%1' to '%2' failure! \n%3")
                                     .arg(templateFolder, output, error));
 
@@ -288,40 +314,51 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
 
     if (phpMySql) {
         const QString installer = QStringLiteral("installdb.php");
+        bool replaced = false;
         if (!fs::copyFile(scripts + QStringLiteral("PHP/mysql/") + installer, output + installer,
-                          true, &error))
+                true, &error, &replaced))
             return fail(report, QStringLiteral("Copy file '%1' to '%2' failure! \n%3")
                                         .arg(scripts + QStringLiteral("PHP/mysql/") + installer,
                                              output + installer, error));
+        if (replaced)
+            report.ReplacedLink(output + installer);
         files << installer;
         const QString readme = scripts + QStringLiteral("PHP/mysql/readme.dat");
-        if (fs::exists(readme) && !fs::copyFile(readme, output + QStringLiteral("readme.txt"), true, &error))
-            report.Error(QStringLiteral("Copy file '%1' to '%2' failure! \n%3")
-                                 .arg(readme, output + QStringLiteral("readme.txt"), error));
+        const QString readmeCopy = output + QStringLiteral("readme.txt");
+        if (fs::exists(readme)) {
+            if (!fs::copyFile(readme, readmeCopy, true, &error, &replaced))
+                report.Error(QStringLiteral("Copy file '%1' to '%2' failure! \n%3")
+                                 .arg(readme, readmeCopy, error));
+            else if (replaced)
+                report.ReplacedLink(readmeCopy);
+        }
         if (!WriteMySqlConfig(output, s.mySql, report))
             return false;
         files << QStringLiteral("config.php");
     }
 
     const QString scriptName = QStringLiteral("searchfunc.") + lowerName;
-    QFile script(output + scriptName);
-    if (!script.open(QIODevice::WriteOnly | QIODevice::Append))
-        return fail(report, QStringLiteral("Create file \"%1\" for write failure! Make sure you have "
-                                           "right to write the file.")
-                                    .arg(script.fileName()));
+    fs::ReplacingFile script(output + scriptName);
+    if (!script.open())
+        return fail(report,
+            QStringLiteral("Create file \"%1\" for write failure! Make sure you have "
+                           "right to write the file.")
+                .arg(script.target()));
     QFile source(firstSource);
     if (s.ScriptType != 2 && !source.open(QIODevice::ReadOnly))
         return fail(report,
                     QStringLiteral("Open file \"%1\" failure! Please retry later.").arg(firstSource));
     files << scriptName;
-    if (!WriteSearchScriptFile(script, s.ScriptType != 2 ? &source : nullptr, s.script, s.scriptFolder,
-                               report))
+    if (!WriteSearchScriptFile(script.device(), s.ScriptType != 2 ? &source : nullptr, s.script,
+            s.scriptFolder, report))
         return false;
-    if (!script.flush() || script.error() != QFileDevice::NoError)
-        return fail(report, QStringLiteral("Create file \"%1\" for write failure! Make sure you have "
-                                           "right to write the file.")
-                                    .arg(script.fileName()));
-    script.close();
+    if (!script.commit())
+        return fail(report,
+            QStringLiteral("Create file \"%1\" for write failure! Make sure you have "
+                           "right to write the file.")
+                .arg(script.target()));
+    if (script.replacedLink())
+        report.ReplacedLink(script.target());
     if (createdFiles)
         *createdFiles = files;
     return true;

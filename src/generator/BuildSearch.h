@@ -44,6 +44,10 @@ struct BuildSettings
 // limit for every search.
 inline constexpr qint64 kSplitDataBytes = 10 * 1024 * 1024;
 
+// The log line for a symbolic link in the output folder that the build
+// replaced by a real file or folder.
+QString ReplacedLinkLine(const Translator &translator, const QString &path);
+
 // "JS", "ASP" or "PHP"; the extension of the search page ("html", "asp", "php").
 QString ScriptTypeName(int scriptType);
 QString SearchPageExtension(int scriptType);
@@ -53,9 +57,11 @@ QString SearchPageExtension(int scriptType);
 // earlier build, copies the template, rewrites the search page, and writes the
 // web data, the MySQL files and the search script. Returns true when the build
 // completed; *createdFiles then lists the files made, relative to the output
-// folder. A build that ends early has shown why through report.message and
-// leaves what it wrote so far. *advice is set to LargeDataAdvice's line, or
-// cleared.
+// folder. Nothing is written through a link in the output folder: each file
+// is a new one renamed into place, and a link where a file or folder goes is
+// replaced and reported through report.replacedLink (a log line when unset). A build that ends
+// early has shown why through report.message and leaves what it wrote so far. *advice is set to
+// LargeDataAdvice's line, or cleared.
 bool BuildSearchEngine(const BuildSettings &settings, const Translator &translator,
                        const BuildReport &report, QStringList *createdFiles, QString *advice = nullptr);
 

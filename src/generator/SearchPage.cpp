@@ -58,7 +58,7 @@ public:
         , m_removeFrame(s.OutputWindowType != 3)
     { }
 
-    void copy(QFile &in, QFile &out)
+    void copy(QFile &in, QIODevice &out)
     {
         while (!in.atEnd()) {
             QByteArray line = readLine(in);
@@ -80,7 +80,7 @@ public:
     }
 
 private:
-    static void write(QFile &out, const QByteArray &line) { out.write(line + "\r\n"); }
+    static void write(QIODevice &out, const QByteArray &line) { out.write(line + "\r\n"); }
 
     void addTarget(QByteArray &line) const
     {
@@ -120,12 +120,10 @@ bool RewriteSearchPage(const SearchPageSettings &settings, const QString &templa
 {
     if (settings.ScriptType == 0 && settings.OutputWindowType == 3)
         return true;
-    // Removed first, so that a copied link is replaced and not written through.
-    fs::removeFile(outputPage, nullptr);
-    // Truncated rather than appended to: a page that could not be removed
-    // would otherwise end up with the template twice.
-    QFile out(outputPage);
-    const bool created = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // A new file renamed over the copied one: a link that stood there is
+    // replaced, never written through.
+    fs::ReplacingFile out(outputPage);
+    const bool created = out.open();
     QFile in(templatePage);
     if (!in.open(QIODevice::ReadOnly)) {
         report.Message(
@@ -138,12 +136,14 @@ bool RewriteSearchPage(const SearchPageSettings &settings, const QString &templa
                            .arg(outputPage));
         return false;
     }
-    PageRewriter(settings).copy(in, out);
-    if (!out.flush() || out.error() != QFileDevice::NoError) {
+    PageRewriter(settings).copy(in, out.device());
+    if (!out.commit()) {
         report.Message(
             QStringLiteral("Write file '%1' failure! \n%2").arg(outputPage, out.errorString()));
         return false;
     }
+    if (out.replacedLink())
+        report.ReplacedLink(outputPage);
     return true;
 }
 

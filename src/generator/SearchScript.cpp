@@ -2,6 +2,7 @@
 
 #include "generator/ScriptLiteral.h"
 #include "platform/CharsetTable.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -351,18 +352,18 @@ bool WriteMySqlConfig(
     text.replace("\n", "\r\n");
 
     const QString path = QDir(outputFolder).filePath(QStringLiteral("config.php"));
-    QFile file(path);
-    // The permissions are narrowed while the file is still empty, also when an older,
-    // wider readable file is replaced.
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(text) == text.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    // A new file readable by its owner only from its start, renamed over an
+    // older, maybe wider readable one, or over a link someone put there.
+    QString error;
+    bool replacedLink = false;
+    if (!fs::writeFileAtomically(
+            path, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner, &error, &replacedLink)) {
         report.Message(
             QStringLiteral("Can't create file '%1' for write!\nPlease retry again.").arg(path));
         return false;
     }
+    if (replacedLink)
+        report.ReplacedLink(path);
     return true;
 }
 

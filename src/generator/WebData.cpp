@@ -4,11 +4,11 @@
 #include "generator/WordStem.h"
 #include "platform/CharsetTable.h"
 #include "platform/CodePage.h"
+#include "platform/FileSystem.h"
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 #include "store/IndexTime.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -133,7 +133,7 @@ public:
 
     bool open()
     {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        if (!m_file.open())
             return false;
         m_buffer.reserve(kBlock + kBlock / 4);
         return true;
@@ -160,17 +160,23 @@ public:
     // Room for a caller that writes its pieces itself; the next append writes
     // the buffer out once it is full.
     QByteArray &buffer() { return m_buffer; }
-    // Writes what is left and closes; false when any write failed.
+    // Writes what is left and puts the file in place of the old one; false
+    // when any write failed, and the old file then stays.
     bool close()
     {
         writeBlock();
-        m_file.close();
+        if (!m_failed && !m_file.commit()) {
+            m_failed = true;
+            m_error = m_file.errorString();
+        }
+        m_file.cancel();
         return !m_failed;
     }
     bool failed() const { return m_failed; }
+    bool replacedLink() const { return m_file.replacedLink(); }
     QString writeFailure() const
     {
-        return QStringLiteral("Write file %1 failure!\n%2").arg(m_file.fileName(), m_error);
+        return QStringLiteral("Write file %1 failure!\n%2").arg(m_file.target(), m_error);
     }
 
 private:
@@ -178,14 +184,14 @@ private:
 
     void writeBlock()
     {
-        if (!m_failed && !m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size()) {
+        if (!m_failed && !m_buffer.isEmpty() && !m_file.write(m_buffer)) {
             m_failed = true;
             m_error = m_file.errorString();
         }
         m_buffer.truncate(0); // keeps the reserved block
     }
 
-    QFile m_file;
+    fs::ReplacingFile m_file;
     QByteArray m_buffer;
     bool m_failed = false;
     QString m_error;
@@ -422,6 +428,8 @@ bool WriteWebDataFile(const WebDataSettings &settings, const QString &databasePa
         report.Error(out.writeFailure());
         return false;
     }
+    if (out.replacedLink())
+        report.ReplacedLink(filePath);
     return true;
 }
 
@@ -445,16 +453,20 @@ namespace {
 bool writeSmallFile(const QString &path, QByteArrayView head, QByteArrayView body, QByteArrayView tail,
     const BuildReport &report)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    fs::ReplacingFile file(path);
+    // A site of many parts would wait on the disk for each; a build that
+    // ends half-way is built again anyway.
+    file.setSync(false);
+    if (!file.open()) {
         report.Error(QStringLiteral("Open file %1 for write failure!").arg(path));
         return false;
     }
-    if (file.write(head.data(), head.size()) != head.size() || file.write(body.data(), body.size()) != body.size()
-        || file.write(tail.data(), tail.size()) != tail.size() || !file.flush()) {
+    if (!file.write(head) || !file.write(body) || !file.write(tail) || !file.commit()) {
         report.Error(QStringLiteral("Write file %1 failure!\n%2").arg(path, file.errorString()));
         return false;
     }
+    if (file.replacedLink())
+        report.ReplacedLink(path);
     return true;
 }
 

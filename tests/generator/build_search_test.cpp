@@ -26,6 +26,7 @@ struct BuildFixture
     Translator translator;
     QStringList messages;
     QStringList errors;
+    QStringList logs;
     BuildReport report;
 
     BuildFixture()
@@ -77,6 +78,7 @@ struct BuildFixture
         settings.script.ExcludedSearchWords = "and";
         report.message = [this](const QString &text) { messages << text; };
         report.error = [this](const QString &text) { errors << text; };
+        report.log = [this](const QString &text) { logs << text; };
     }
 
     QStringList build()
@@ -216,6 +218,64 @@ TEST(BuildSearch, ClearsTheFilesOfAnEarlierBuildOfAnotherType)
                             "readme.txt", "searchfunc.asp", "IndexData.mdb"})
         EXPECT_FALSE(f.exists(old)) << old;
     EXPECT_EQ(readFile(f.out("mine.html")), "kept");
+}
+
+// Another user who can write into a shared output folder plants links where
+// the build writes: none is written through, each is replaced and logged.
+TEST(BuildSearch, LinksPlantedInTheOutputFolderAreReplacedNotFollowed)
+{
+    const struct
+    {
+        const char *name;
+        int scriptType, useDatabase, databaseType, splitData, windowType;
+        QStringList danglingLinks; // led to names that do not exist: the writers meet them
+    } cases[] = {
+        { "JavaScript, data in parts", 0, 0, 0, 2, 2,
+            { "searchfunc.js", "webdata.js", "webdata-w0.js" } },
+        { "JavaScript, one data file", 0, 0, 0, 1, 0, { "webdata.js" } },
+        { "PHP with MySQL", 2, 1, 1, 0, 0,
+            { "searchfunc.php", "webdata.php", "config.php", "installdb.php", "readme.txt" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildFixture f;
+        f.settings.ScriptType = c.scriptType;
+        f.settings.UseDatabaseSearch = c.useDatabase;
+        f.settings.DatabaseType = c.databaseType;
+        f.settings.OutputSplitData = c.splitData;
+        f.settings.OutputWindowType = c.windowType;
+        f.settings.webData.SelCodePage = 16; // the result page is rewritten for its character set
+        const QString profile = f.dir.write("home/.profile", "the owner's profile\n");
+        f.dir.write("home/.config/keep", "kept\n");
+        QStringList planted = { "style.css", "images", "result.html" };
+        ASSERT_TRUE(QFile::link(profile, f.out("style.css")));
+        ASSERT_TRUE(QFile::link(f.dir.file("home/.config"), f.out("images")));
+        ASSERT_TRUE(QFile::link(profile, f.out("result.html")));
+        for (const QString &name : c.danglingLinks) {
+            ASSERT_TRUE(QFile::link(f.dir.file("home/made-" + name), f.out(name)));
+            planted << name;
+        }
+
+        const QStringList files = f.build();
+        ASSERT_FALSE(files.contains("(ended early)")) << f.messages.join('|').toStdString();
+
+        EXPECT_EQ(readFile(profile), "the owner's profile\n");
+        EXPECT_EQ(QDir(f.dir.file("home"))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({ ".config", ".profile" }));
+        EXPECT_EQ(QDir(f.dir.file("home/.config")).entryList(QDir::Files), QStringList({ "keep" }));
+        EXPECT_EQ(readFile(f.out("style.css")), "body{}\n");
+        EXPECT_EQ(readFile(f.out("images/logo.svg")), "<svg/>\n");
+        for (const QString &name : planted) {
+            EXPECT_FALSE(QFileInfo(f.out(name)).isSymLink()) << name.toStdString();
+            EXPECT_TRUE(f.logs.contains(ReplacedLinkLine(f.translator, f.out(name))))
+                << name.toStdString() << "\n"
+                << f.logs.join('\n').toStdString();
+        }
+        for (const QString &file : files)
+            EXPECT_FALSE(QFileInfo(f.out(file)).isSymLink()) << file.toStdString();
+        EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join('|').toStdString();
+    }
 }
 
 TEST(BuildSearch, SplitDataIsListedAndGoesWhenOneFileIsChosen)

@@ -1,6 +1,7 @@
 #include "generator/WebData.h"
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
+#include "support/FileLimits.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -370,19 +371,23 @@ TEST_F(WebDataTest, ReadErrorWhileWalkingIsAnErrorLine)
     EXPECT_TRUE(progress.empty() || progress.back() != 100) << ::testing::PrintToString(progress);
 }
 
-TEST_F(WebDataTest, FullDiskIsAnErrorLine)
+TEST_F(WebDataTest, FullDiskIsAnErrorLineAndTheOldFileStays)
 {
-    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
-        GTEST_SKIP() << "no /dev/full";
     store({ homePage() });
+    test::writeFile(outPath, "the data of the last build");
     BuildReport report;
     QStringList reported;
     report.error = [&](const QString &text) { reported.append(text); };
-    EXPECT_FALSE(
-        WriteWebDataFile(settingsFor(0), dbPath, QStringLiteral("/dev/full"), translator, report));
+    bool written = true;
+    {
+        test::FileSizeLimit limit(20);
+        written = WriteWebDataFile(settingsFor(0), dbPath, outPath, translator, report);
+    }
+    EXPECT_FALSE(written);
     ASSERT_EQ(reported.size(), 1);
-    EXPECT_TRUE(reported[0].startsWith("Write file /dev/full failure!\n"))
+    EXPECT_TRUE(reported[0].startsWith("Write file " + outPath + " failure!\n"))
         << reported[0].toStdString();
+    EXPECT_EQ(test::readFile(outPath), "the data of the last build");
 }
 
 TEST(FormatDate, TheTwentyFormats)
