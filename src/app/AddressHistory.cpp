@@ -1,6 +1,8 @@
 #include "app/AddressHistory.h"
 
 #include "app/IndexingController.h"
+#include "platform/Translator.h"
+#include "util/UrlCredentials.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,6 +202,15 @@ QByteArray NormalizeWebAddress(const QByteArray &text)
 QByteArray NormalizeFolderOrAddress(const QByteArray &text)
 {
     return isLocalPath(text) ? text : NormalizeWebAddress(text);
+}
+
+QString CredentialsRefused(const Translator &translator, const QByteArray &address)
+{
+    return translator
+        .Translate("A user name or password does not belong in the web address %1: it would be "
+                   "published with the search engine. Give them on the Login page (Index > Login) "
+                   "instead.")
+        .arg(QString::fromUtf8(WithoutUrlCredentials(address)));
 }
 
 void rememberEntry(AddressHistory &history, const QByteArray &entry)

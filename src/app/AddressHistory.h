@@ -6,6 +6,8 @@
 
 namespace vexora {
 
+class Translator;
+
 // History of the Files page's web-site-or-folder field and of the web address dialog.
 inline constexpr char kFolderHistoryFileName[] = "folderurls.log";
 inline constexpr char kAddressHistoryFileName[] = "urls.log";
@@ -33,6 +35,11 @@ QByteArray NormalizeWebAddress(const QByteArray &text);
 // A local path (drive, network, absolute or home path) is taken as it is, anything
 // else as a web address.
 QByteArray NormalizeFolderOrAddress(const QByteArray &text);
+
+// The message that refuses a web address holding a user name or password
+// (util/UrlCredentials.h): it names the address without them, and the Login
+// page, where they belong.
+QString CredentialsRefused(const Translator &translator, const QByteArray &address);
 
 // Puts the entry at the top, dropping an equal one further down, and selects it.
 void rememberEntry(AddressHistory &history, const QByteArray &entry);

@@ -1,9 +1,12 @@
 #include "app/OptionKeys.h"
 
 #include "app/AddressHistory.h"
+#include "app/IndexingController.h"
 #include "app/OptionsTable.h"
 #include "platform/CharsetTable.h"
 #include "platform/CodePage.h"
+#include "platform/Translator.h"
+#include "util/UrlCredentials.h"
 
 #include <functional>
 
@@ -223,6 +226,17 @@ bool writeOption(ProjectOptions &options, const OptionsContext &context, const O
         else if (bytes.contains('\n') || bytes.contains('\r'))
             return refuse(
                 QStringLiteral("%1 is one line of text").arg(QString::fromLatin1(found.key)));
+        static const Translator english;
+        const Translator &translator = context.translator ? *context.translator : english;
+        // A user name and password in an address would be published with it.
+        const QByteArray &name = found.key;
+        const bool address = name == "OneFolderUrl" || name == "ReplaceURL"
+            || name.startsWith("IndexWebsitesURL") || name.startsWith("IndexWebsitesReplaceURL")
+            || name.startsWith("IndexFoldersUrl");
+        if (address && !isLocalPath(bytes.trimmed())
+            && HasUrlCredentials(NormalizeFolderOrAddress(bytes.trimmed())))
+            return refuse(
+                CredentialsRefused(translator, NormalizeFolderOrAddress(bytes.trimmed())));
         // The Files page takes the one site or folder as its field does.
         if (&changed.OneFolderUrl == target->text && !bytes.trimmed().isEmpty())
             bytes = NormalizeFolderOrAddress(bytes.trimmed());

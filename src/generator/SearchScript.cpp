@@ -3,6 +3,7 @@
 #include "generator/ScriptLiteral.h"
 #include "platform/CharsetTable.h"
 #include "platform/FileSystem.h"
+#include "util/UrlCredentials.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,8 +186,10 @@ QByteArray configurationBlock(const SearchScriptSettings &s, ScriptKind kind)
     b += p + "ExcludedSearchWords=" + (kind == Php ? "array(" + excluded + ')' : '[' + excluded + ']') + ";\n";
     if (kind == Php)
         b += p + "InternetSearchURL=\"" + text(s.webSearchUrl) + "\";\n";
-    const QByteArray root
-        = s.IndexSiteNumMode == 0 && s.UseLinksType == 1 ? text(s.ReplaceURL) : QByteArray();
+    // The root of the result links is published: never with a user name and password.
+    const QByteArray root = s.IndexSiteNumMode == 0 && s.UseLinksType == 1
+        ? text(WithoutUrlCredentials(s.ReplaceURL))
+        : QByteArray();
     b += p + "RootReplaceURL=\"" + root + "\";\n\n";
     if (kind == Php && s.UseDatabaseSearch != 0 && s.DatabaseType == 1)
         b += "include(\"config.php\");\n\n";

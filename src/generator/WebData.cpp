@@ -8,6 +8,7 @@
 #include "platform/Translator.h"
 #include "store/IndexDatabase.h"
 #include "store/IndexTime.h"
+#include "util/UrlCredentials.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -300,7 +301,11 @@ void appendRecordFields(QByteArray &out, const ScriptLiteral &literal, const Sto
     };
     number(page.fileId);
     out.append(',');
-    text(page.fileName);
+    // A user name and password in an indexed address are never published.
+    if (HasUrlCredentials(page.fileName))
+        text(WithoutUrlCredentials(page.fileName));
+    else
+        text(page.fileName);
     text(QByteArrayView(date, dateLength));
     text(page.title);
     text(page.keywords);

@@ -1,11 +1,14 @@
 #include "shell/FilesPage.h"
 
+#include "app/AddressHistory.h"
 #include "app/Dialogs.h"
+#include "app/IndexingController.h"
 #include "app/ListFileCommands.h"
 #include "app/ListFiles.h"
 #include "app/VexoraApp.h"
 #include "platform/FileSystem.h"
 #include "shell/InputWebsiteDialog.h"
+#include "util/UrlCredentials.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,6 +45,19 @@ QRadioButton *addRadio(QWidget *parent, QButtonGroup *group, const char *key, in
     radio->setObjectName(QLatin1String(key) + QString::number(id));
     group->addButton(radio, id);
     return radio;
+}
+
+// A web address with a user name or password is refused: the user is told
+// where they belong, and the address is kept without them.
+QByteArray refusingCredentials(VexoraApp &app, const QByteArray &address, bool *told = nullptr)
+{
+    if (isLocalPath(address) || !HasUrlCredentials(address))
+        return address;
+    if (!told || !*told)
+        app.dialogs().message(CredentialsRefused(app.translator(), address), MessageIcon::Warning);
+    if (told)
+        *told = true;
+    return WithoutUrlCredentials(address);
 }
 
 QTableWidget *newList(QWidget *parent, const char *name)
@@ -235,7 +251,8 @@ void FilesPage::apply(ProjectOptions &options)
     options.OneFolderUrl = toProject(m_field->currentText().trimmed());
     options.UseLinksType = takeChoice(m_linksType, m_loadedLinksType);
     options.CheckReplacePath = m_replacePath->isChecked() ? 1 : 0;
-    options.ReplaceURL = toProject(m_replaceUrl->text().trimmed());
+    options.ReplaceURL = refusingCredentials(m_app, toProject(m_replaceUrl->text().trimmed()));
+    m_replaceUrl->setText(fromProject(options.ReplaceURL));
     options.FollowLinksOutsideFolder = m_followLinksOutside->isChecked() ? 1 : 0;
     options.MultipleSitesMode = takeChoice(m_sitesMode, m_loadedSitesMode);
     options.IndexWebsites = m_websites;
@@ -309,7 +326,8 @@ void FilesPage::acceptEntry()
     const QString typed = m_field->currentText().trimmed();
     if (typed.size() < 2)
         return;
-    rememberEntry(m_history, NormalizeFolderOrAddress(toProject(typed)));
+    rememberEntry(
+        m_history, refusingCredentials(m_app, NormalizeFolderOrAddress(toProject(typed))));
     showHistory();
     m_field->setEditText(fromProject(m_history.entries.front()));
     const QString path = historyFile();
@@ -391,6 +409,13 @@ void FilesPage::importList()
         return;
     if (m_websites.size() + m_folders.size() == before)
         return;
+    bool told = false;
+    for (INDEXWEBSITESNODE &site : m_websites) {
+        site.address = refusingCredentials(m_app, site.address, &told);
+        site.replaceAddress = refusingCredentials(m_app, site.replaceAddress, &told);
+    }
+    for (INDEXFOLDERSNODE &folder : m_folders)
+        folder.address = refusingCredentials(m_app, folder.address, &told);
     showLists();
     markModified();
 }
@@ -417,7 +442,12 @@ void FilesPage::cellEdited(QTableWidget *table, int row, int column)
         item->setText(trimmed);
         m_showingLists = false;
     }
-    const QByteArray address = toProject(trimmed);
+    const QByteArray address = refusingCredentials(m_app, toProject(trimmed));
+    if (address != toProject(trimmed)) {
+        m_showingLists = true;
+        item->setText(fromProject(address));
+        m_showingLists = false;
+    }
     if (table == m_folderList)
         m_folders[size_t(row)].address = address;
     else

@@ -4,6 +4,7 @@
 #include "app/VexoraApp.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
+#include "util/UrlCredentials.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,7 +70,17 @@ void InputWebsiteDialog::accept()
             MessageIcon::Warning);
         return;
     }
-    m_address = NormalizeWebAddress(CodePage(m_app.options().SelCodePage).fromUnicode(typed));
+    const QByteArray address
+        = NormalizeWebAddress(CodePage(m_app.options().SelCodePage).fromUnicode(typed));
+    // The dialog stays open with the address shown without them.
+    if (HasUrlCredentials(address)) {
+        m_app.dialogs().message(
+            CredentialsRefused(m_app.translator(), address), MessageIcon::Warning);
+        m_field->setEditText(
+            CodePage(m_app.options().SelCodePage).toUnicode(WithoutUrlCredentials(address)));
+        return;
+    }
+    m_address = address;
     rememberEntry(m_history, m_address);
     QDialog::accept();
 }

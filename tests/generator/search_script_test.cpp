@@ -354,6 +354,19 @@ TEST(SearchScriptFile, BlockValuesFollowTheirOptions)
     EXPECT_TRUE(f.generate(s).contains("\r\nRootReplaceURL=\"\";\r\n"));
     s.IndexSiteNumMode = 0;
     EXPECT_TRUE(f.generate(s).contains("\r\nRootReplaceURL=\"http://www.example.com/\";\r\n"));
+    // A user name and password in the site's address stay out of the published script.
+    const QByteArray plainRoot = s.ReplaceURL;
+    for (const QByteArray &root : { QByteArray("http://alice:pw@www.example.com/"),
+             QByteArray("http://alice@www.example.com/"),
+             QByteArray("http://a:p@ss@www.example.com/") }) {
+        s.ReplaceURL = root;
+        const QByteArray script = f.generate(s);
+        EXPECT_TRUE(script.contains("\r\nRootReplaceURL=\"http://www.example.com/\";\r\n"))
+            << root.constData();
+        EXPECT_FALSE(script.contains("alice")) << root.constData();
+        EXPECT_FALSE(script.contains("@www")) << root.constData();
+    }
+    s.ReplaceURL = plainRoot;
 
     // Class names only where the class is chosen and the format is not.
     const struct

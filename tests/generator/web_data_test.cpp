@@ -301,6 +301,23 @@ TEST_F(WebDataTest, ProgressRisesThroughEachListAndEndsAt100)
     EXPECT_EQ(pagePart, std::vector<int>({ 0, 14, 28, 42, 57, 71, 85, 100 }));
 }
 
+TEST_F(WebDataTest, AUserAndPasswordInAPageAddressAreNotPublished)
+{
+    store({ page("http://alice:pw@site.example/a.html"),
+        page("https://bob@site.example:8080/b.html"), page("http://site.example/c.html?x=a@b") });
+    for (const int type : { 0, 2 }) {
+        SCOPED_TRACE(type);
+        const QByteArray bytes = write(settingsFor(type));
+        EXPECT_TRUE(bytes.contains(R"("http://site.example/a.html")")) << bytes.constData();
+        EXPECT_TRUE(bytes.contains(R"("https://site.example:8080/b.html")")) << bytes.constData();
+        EXPECT_TRUE(bytes.contains(R"("http://site.example/c.html?x=a@b")")) << bytes.constData();
+        // The test pages' titles and texts name their addresses; the addresses themselves are
+        // clean.
+        EXPECT_FALSE(bytes.contains("\"http://alice") || bytes.contains("\"https://bob"))
+            << bytes.constData();
+    }
+}
+
 TEST_F(WebDataTest, LogLinesAreTranslated)
 {
     store({ homePage() });

@@ -504,6 +504,55 @@ TEST_F(FilesPages, WebsiteDialogNormalisesTheAddressAndKeepsItsHistory)
         "directory must end with '/')");
 }
 
+TEST_F(FilesPages, AUserAndPasswordInAnAddressAreRefusedForTheLoginPage)
+{
+    const QString told = QStringLiteral("A user name or password does not belong in the web "
+                                        "address http://www.example.com/: it would "
+                                        "be published with the search engine. Give them on the "
+                                        "Login page (Index > Login) instead.");
+    {
+        SCOPED_TRACE("the address dialog stays open, the address shown without them");
+        InputWebsiteDialog dialog(*fx.app);
+        child<QComboBox>(&dialog, "Address")
+            ->setEditText(QStringLiteral("http://alice:secret@www.example.com/"));
+        dialog.open();
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.address(), "");
+        EXPECT_EQ(fieldText(&dialog, "Address"), "http://www.example.com/");
+        const auto messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, told);
+        EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
+        dialog.reject();
+        EXPECT_FALSE(readAddressHistory(logs(kAddressHistoryFileName))
+                         .entries.contains("http://alice:secret@www.example.com/"));
+    }
+    FilesPage page(*fx.app);
+    page.show(defaults);
+    {
+        SCOPED_TRACE("the field of one site");
+        typeEntry(&page, "OneFolderUrl", QStringLiteral("alice:secret@www.example.com"));
+        EXPECT_EQ(fieldText(&page, "OneFolderUrl"), "http://www.example.com/");
+        EXPECT_EQ(takeMessages().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("the base of result links");
+        child<QLineEdit>(&page, "ReplaceURL")
+            ->setText(QStringLiteral("https://bob@www.example.com/"));
+        ProjectOptions applied = defaults;
+        page.apply(applied);
+        EXPECT_EQ(applied.OneFolderUrl, "http://www.example.com/");
+        EXPECT_EQ(applied.ReplaceURL, "https://www.example.com/");
+        const auto messages = takeMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.contains(QLatin1String("Login page (Index > Login)")));
+        EXPECT_FALSE(messages[0].text.contains(QLatin1String("bob")));
+    }
+    EXPECT_FALSE(readFolderHistory(logs(kFolderHistoryFileName))
+                     .entries.contains("http://alice:secret@www.example.com/"));
+}
+
 TEST_F(FilesPages, MultipleSitesModeShowsTheWebsiteOrTheFolderList)
 {
     FilesPage page(*fx.app);

@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "util/UrlCredentials.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,10 @@ bool takeSource(CommandContext &c, ProjectOptions &o)
         }
         o.IndexSiteNumMode = 0;
         o.OneFolderUrl = NormalizeFolderOrAddress(typed);
+        if (HasUrlCredentials(o.OneFolderUrl)) {
+            c.usage(CredentialsRefused(c.app().translator(), o.OneFolderUrl));
+            return false;
+        }
         return true;
     }
     if (p.isSet(QStringLiteral("folder"))) {
@@ -175,6 +180,17 @@ bool takeSource(CommandContext &c, ProjectOptions &o)
     if (!read) {
         c.usage(QStringLiteral("cannot read %1: %2").arg(path, error));
         return false;
+    }
+    QByteArrayList addresses;
+    for (const INDEXWEBSITESNODE &site : o.IndexWebsites)
+        addresses << site.address << site.replaceAddress;
+    for (const INDEXFOLDERSNODE &folder : o.IndexFolders)
+        addresses << folder.address;
+    for (const QByteArray &address : std::as_const(addresses)) {
+        if (!isLocalPath(address) && HasUrlCredentials(address)) {
+            c.usage(CredentialsRefused(c.app().translator(), address));
+            return false;
+        }
     }
     if (o.IndexFolders.empty() && o.IndexWebsites.empty()) {
         c.usage(QStringLiteral("%1 lists no %2")
