@@ -26,7 +26,7 @@ _vexora()
     _init_completion -n = || return
     local program=${words[0]}
     [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
-    local commands="new list get set index build upload run preview help"
+    local commands="new list get set import index build upload run preview help"
 
     if ((cword == 1)); then
         COMPREPLY=($(compgen -W "$commands --help --version --headless --log= -i:" -- "$cur"))
@@ -51,6 +51,10 @@ _vexora()
             COMPREPLY=($(compgen -W "js php php-mysql asp" -- "${cur#*=}"))
             return
             ;;
+        --existing=*)
+            COMPREPLY=($(compgen -W "skip replace rename" -- "${cur#*=}"))
+            return
+            ;;
         --site=* | --port=*)
             return
             ;;
@@ -62,6 +66,7 @@ _vexora()
         list) options="--json --help" ;;
         get) options="--json --password-file= --help" ;;
         set) options="--password-file= --help" ;;
+        import) options="--existing= --help" ;;
         index | run) options="--all --json --quiet --verbose --password-file= --help" ;;
         build | upload) options="--json --quiet --verbose --password-file= --help" ;;
         preview) options="--port= --no-browser --password-file= --help" ;;
@@ -86,6 +91,9 @@ _vexora()
     local typed
     typed=$(_vexora_plain "$cur")
     case $command in
+        import)
+            ((${#args[@]} == 0)) && _filedir -d
+            ;;
         index | build | upload | run)
             _vexora_offer "$typed" < <("$program" list 2>/dev/null)
             ;;

@@ -5,6 +5,7 @@
 #include "app/OptionsTable.h"
 #include "platform/CharsetTable.h"
 #include "platform/CodePage.h"
+#include "platform/FileSystem.h"
 #include "platform/Translator.h"
 #include "util/UrlCredentials.h"
 
@@ -237,6 +238,15 @@ bool writeOption(ProjectOptions &options, const OptionsContext &context, const O
             && HasUrlCredentials(NormalizeFolderOrAddress(bytes.trimmed())))
             return refuse(
                 CredentialsRefused(translator, NormalizeFolderOrAddress(bytes.trimmed())));
+        // A set's name is joined to the template folders.
+        if (target->textKind == Text::TemplateName && !fs::isPlainName(value)) {
+            return refuse(
+                translator
+                    .Translate("%1 takes the name of a template set: a folder of the "
+                               "Template folder, without \"/\", \"\\\", \"..\" or a leading "
+                               "\".\", not \"%2\".")
+                    .arg(QString::fromLatin1(found.key), value));
+        }
         // The Files page takes the one site or folder as its field does.
         if (&changed.OneFolderUrl == target->text && !bytes.trimmed().isEmpty())
             bytes = NormalizeFolderOrAddress(bytes.trimmed());

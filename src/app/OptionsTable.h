@@ -26,6 +26,7 @@ enum class Text {
     Plain,
     Url, // gains a trailing "/" on load
     OutputFolder, // an empty or relative path falls back to the default on load
+    TemplateName, // a name of one folder (fs::isPlainName); anything else reads as the default
     Decorated, // line breaks stored as "@@"
     LoginPassword, // protectText; the old plain format is read as it stands
     FtpPassword, // protectText, decrypted whatever the format
@@ -63,7 +64,7 @@ void visitOptions(Visitor &v, Options &o, const OptionsContext &context)
     v.number("ConvertTimeLimit", o.ConvertTimeLimit, 120, limits::kConvertSeconds);
 
     v.section("Template");
-    v.text("SelTemplateName", o.SelTemplateName, "Simple");
+    v.text("SelTemplateName", o.SelTemplateName, "Simple", Text::TemplateName);
 
     v.section("Output");
     v.text("OutputPath", o.OutputPath, QFile::encodeName(context.defaultOutputFolder),

@@ -1,6 +1,7 @@
 #include "app/ProjectManager.h"
 
 #include "app/NameRules.h"
+#include "app/PathOptions.h"
 #include "app/VexoraApp.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
@@ -12,7 +13,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace vexora {
 
@@ -36,31 +36,22 @@ QStringList folderNames(const QString &path)
                                 QDir::Name | QDir::IgnoreCase);
 }
 
-std::filesystem::path resolved(const QString &path)
-{
-    std::error_code ec;
-    const std::filesystem::path p(QFile::encodeName(QDir::cleanPath(path)).toStdString());
-    std::filesystem::path out = std::filesystem::weakly_canonical(p, ec);
-    return ec ? p.lexically_normal() : out;
-}
-
-// True when `inner` is the folder `outer` or lies somewhere inside it.
-bool isSameOrInside(const QString &inner, const QString &outer)
-{
-    const std::filesystem::path in = resolved(inner);
-    const std::filesystem::path out = resolved(outer);
-    return std::mismatch(out.begin(), out.end(), in.begin(), in.end()).first == out.end();
-}
-
 // Copies everything inside `from` into `to`. A target inside the source is
-// refused: the copy would copy itself again and again.
-bool copyContents(const QString &from, const QString &to, QString *error)
+// refused: the copy would copy itself again and again. Links in the source
+// are not copied (*skipped names them): a project folder holds none of its
+// own, and one that others can write to must not lead the copy elsewhere.
+bool copyContents(
+    const QString &from, const QString &to, QString *error, QStringList *skipped = nullptr)
 {
     if (isSameOrInside(to, from)) {
         *error = QStringLiteral("The target folder is inside the source folder.");
         return false;
     }
-    return fs::copyFolderContents(from, to, error);
+    fs::CopyNotes notes;
+    const bool copied = fs::copyFolderContents(from, to, error, &notes);
+    if (skipped)
+        *skipped = notes.skipped;
+    return copied;
 }
 
 } // namespace
@@ -150,8 +141,11 @@ void ProjectManager::OpenProject(const QString &name)
     const bool open = checkPassword(name, password);
     m_app.setProjectOpen(open);
     // A project that failed its check shows nothing of its own, nor of the one before.
-    ProjectOptions options = open ? LoadOptions(optionsFile, m_app.optionsContext())
+    QStringList refused;
+    ProjectOptions options = open ? LoadOptions(optionsFile, m_app.optionsContext(), &refused)
                                   : defaultOptions(m_app.optionsContext());
+    for (const QString &line : std::as_const(refused))
+        m_app.logError(line);
     if (open && m_origin)
         takeOwnOutputFolder(options, optionsFile);
     m_origin.reset();
@@ -462,20 +456,25 @@ void ProjectManager::Import()
             continue;
         }
         int imported = 0;
-        const bool done = ImportProjects(*choice, &imported);
+        QStringList notes;
+        const bool done = ImportProjects(*choice, &imported, &notes);
         if (imported > 0)
             FillProjectList();
-        if (done)
-            m_app.dialogs().message(m_app.Translate("%1 of %2 project(s) imported from %3.")
-                                            .arg(imported)
-                                            .arg(choice->projects.size())
-                                            .arg(m_app.settings().ImportProjectsPath),
-                                    MessageIcon::Information);
+        // Before the first run the user sees where each imported project
+        // writes, and what of it was refused.
+        if (done) {
+            const QString summary = m_app.Translate("%1 of %2 project(s) imported from %3.")
+                                        .arg(imported)
+                                        .arg(choice->projects.size())
+                                        .arg(m_app.settings().ImportProjectsPath);
+            m_app.dialogs().message(
+                (QStringList(summary) + notes).join(QLatin1Char('\n')), MessageIcon::Information);
+        }
         return;
     }
 }
 
-bool ProjectManager::ImportProjects(const ImportChoice &choice, int *imported)
+bool ProjectManager::ImportProjects(const ImportChoice &choice, int *imported, QStringList *notes)
 {
     int copied = 0;
     const auto done = qScopeGuard([&] {
@@ -527,11 +526,29 @@ bool ProjectManager::ImportProjects(const ImportChoice &choice, int *imported)
             warn(createFolderFailure(to, error));
             return false;
         }
-        if (!copyContents(from, to, &error)) {
+        QStringList skipped;
+        if (!copyContents(from, to, &error, &skipped)) {
             warn(copyFailure(from, to, error));
             return false;
         }
         ++copied;
+        // The imported options are another's: checked before they are used.
+        const QString name = QDir(to).dirName();
+        QStringList places;
+        const QStringList refused
+            = checkImportedProject(m_app, to + QLatin1String(kOptionsFileName), name, &places);
+        if (notes) {
+            notes->append(QString());
+            notes->append(m_app.Translate("Project %1:").arg(name));
+            notes->append(places);
+            notes->append(refused);
+            for (const QString &path : std::as_const(skipped))
+                notes->append(
+                    m_app
+                        .Translate(
+                            "%1 was not copied: a project folder holds only folders and files.")
+                        .arg(path));
+        }
     }
     return true;
 }

@@ -58,8 +58,12 @@ public:
     bool BackupProjects(const BackupChoice &choice);
     // A project whose source is its own target (an import from the projects
     // folder) is left alone, except in mode Rename, which copies it anew.
-    // `imported` tells how many were copied (the others were skipped).
-    bool ImportProjects(const ImportChoice &choice, int *imported = nullptr);
+    // `imported` tells how many were copied (the others were skipped). Each
+    // copy's options are checked (checkImportedProject); *notes gets, for each
+    // project copied, its name, the places it writes to or publishes, and what
+    // was refused.
+    bool ImportProjects(
+        const ImportChoice &choice, int *imported = nullptr, QStringList *notes = nullptr);
     // Sub-folders of a folder that hold an "Options.ini".
     static QStringList importableProjects(const QString &folder);
 

@@ -1,10 +1,11 @@
 #include "app/ProjectOptions.h"
 
 #include "app/OptionsTable.h"
+#include "generator/BuildSearch.h"
 #include "platform/CharsetTable.h"
-#include "platform/Translator.h"
 #include "platform/FileSystem.h"
 #include "platform/IniFile.h"
+#include "platform/Translator.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,9 +40,10 @@ QByteArray withTrailingSlash(QByteArray text)
 class Loader
 {
 public:
-    Loader(const IniFile &ini, const OptionsContext &context)
+    Loader(const IniFile &ini, const OptionsContext &context, QStringList *problems)
         : m_ini(ini)
         , m_context(context)
+        , m_problems(problems)
         , m_encoded(isEncodedFormat(ini.readString(kInfoSection, kVersionNameKey),
               ini.readString(kInfoSection, kVersionNumberKey)))
     { }
@@ -63,6 +65,18 @@ public:
             if (value.isEmpty() || QDir::isRelativePath(QFile::decodeName(value)))
                 value = def;
             value = withTrailingSlash(value);
+            break;
+        case Text::TemplateName:
+            // Joined to the template folders: it must not lead out of them.
+            if (!fs::isPlainName(QFile::decodeName(value))) {
+                if (m_problems) {
+                    static const Translator english;
+                    m_problems->append(build::TemplateNameRefused(
+                        m_context.translator ? *m_context.translator : english,
+                        QFile::decodeName(value)));
+                }
+                value = def;
+            }
             break;
         case Text::Decorated:
             value.replace("@@", "\r\n");
@@ -137,6 +151,7 @@ public:
 private:
     const IniFile &m_ini;
     const OptionsContext &m_context;
+    QStringList *m_problems;
     const bool m_encoded;
     const char *m_section = "";
 };
@@ -174,6 +189,7 @@ public:
         case Text::Plain:
         case Text::Url:
         case Text::OutputFolder:
+        case Text::TemplateName:
             m_ini.writeString(m_section, key, value);
             return;
         }
@@ -210,10 +226,11 @@ private:
     const char *m_section = "";
 };
 
-ProjectOptions loadFrom(const IniFile &ini, const OptionsContext &context)
+ProjectOptions loadFrom(
+    const IniFile &ini, const OptionsContext &context, QStringList *problems = nullptr)
 {
     ProjectOptions options;
-    Loader loader(ini, context);
+    Loader loader(ini, context, problems);
     visitOptions(loader, options, context);
     // A list never changed from the default of earlier versions gets the
     // document formats they could not read.
@@ -252,9 +269,10 @@ ProjectOptions defaultOptions(const OptionsContext &context)
     return loadFrom(IniFile(), context);
 }
 
-ProjectOptions LoadOptions(const QString &optionsFile, const OptionsContext &context)
+ProjectOptions LoadOptions(
+    const QString &optionsFile, const OptionsContext &context, QStringList *problems)
 {
-    return loadFrom(IniFile::load(optionsFile), context);
+    return loadFrom(IniFile::load(optionsFile), context, problems);
 }
 
 bool SaveOptions(const ProjectOptions &options, const QString &optionsFile,

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -237,7 +238,10 @@ QByteArrayList defaultWebpageNames();
 // The options of a project that has no options file yet.
 ProjectOptions defaultOptions(const OptionsContext &context);
 // Never fails: a missing or damaged file gives defaults for what cannot be read.
-ProjectOptions LoadOptions(const QString &optionsFile, const OptionsContext &context);
+// A value refused for what it is (a template set name that is no name) reads
+// as its default, with a line for the user in *problems.
+ProjectOptions LoadOptions(
+    const QString &optionsFile, const OptionsContext &context, QStringList *problems = nullptr);
 // Keeps keys and comments of the existing file that it does not know; the file
 // is replaced atomically and readable by its owner only. On failure *error holds
 // the system's text; the caller names the operation and the file.

@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/VexoraApp.h"
+#include "generator/BuildSearch.h"
 #include "platform/FileSystem.h"
 
 #include <QDir>
@@ -82,13 +83,9 @@ QString UploadController::recordPath() const
 QStringList UploadController::templateFileNames() const
 {
     const ProjectOptions &o = m_app.options();
-    static constexpr const char *kTypes[] = { "JS", "ASP", "PHP" };
-    const QString type = QLatin1String(kTypes[o.ScriptType >= 0 && o.ScriptType <= 2 ? o.ScriptType : 0]);
-    const QString set = QFile::decodeName(o.SelTemplateName.isEmpty() ? QByteArray("Simple") : o.SelTemplateName);
-    // The user's own set stands before a shipped one of the same name.
-    QString folder = m_app.folders().userTemplateFolder + u'/' + type + u'/' + set;
-    if (!QFileInfo(folder).isDir())
-        folder = m_app.folders().templateFolder + u'/' + type + u'/' + set;
+    // The build said so when the name is none; it built the default set.
+    const QString folder = build::TemplateSetFolder(m_app.folders().templateFolder,
+        m_app.folders().userTemplateFolder, o.ScriptType, QFile::decodeName(o.SelTemplateName));
     QStringList names;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())

@@ -67,6 +67,26 @@ QString ReplacedLinkLine(const Translator &translator, const QString &path)
         .arg(path);
 }
 
+QString TemplateNameRefused(const Translator &translator, const QString &name)
+{
+    return translator
+        .Translate("The template set name \"%1\" is not the name of a set: the set %2 is used.")
+        .arg(name, QLatin1String(kDefaultTemplateSet));
+}
+
+QString TemplateSetFolder(const QString &templateFolder, const QString &userTemplateFolder,
+    int scriptType, const QString &name)
+{
+    const QString setPath = ScriptTypeName(scriptType) + QLatin1Char('/')
+        + (fs::isPlainName(name) ? name : QLatin1String(kDefaultTemplateSet));
+    const QString userSet = userTemplateFolder.isEmpty()
+        ? QString()
+        : fs::withTrailingSeparator(userTemplateFolder) + setPath;
+    return !userSet.isEmpty() && fs::isFolder(userSet)
+        ? userSet
+        : fs::withTrailingSeparator(templateFolder) + setPath;
+}
+
 QString ScriptTypeName(int scriptType)
 {
     static const char *const kNames[] = {"JS", "ASP", "PHP"};
@@ -202,13 +222,13 @@ bool BuildSearchEngine(const BuildSettings &given, const Translator &translator,
                                                       "select 'Output' to set another output path to "
                                                       "continue.")));
 
-    const QString setPath = typeName + QLatin1Char('/') + QFile::decodeName(s.SelTemplateName);
-    const QString userSet = s.userTemplateFolder.isEmpty()
-            ? QString()
-            : fs::withTrailingSeparator(s.userTemplateFolder) + setPath;
-    const QString templateFolder = !userSet.isEmpty() && fs::isFolder(userSet)
-            ? userSet
-            : fs::withTrailingSeparator(s.templateFolder) + setPath;
+    // The set's name comes from the project's options, which an imported
+    // project brings: it must not lead out of the template folders.
+    const QString setName = QFile::decodeName(s.SelTemplateName);
+    if (!fs::isPlainName(setName))
+        report.Error(TemplateNameRefused(translator, setName));
+    const QString templateFolder
+        = TemplateSetFolder(s.templateFolder, s.userTemplateFolder, s.ScriptType, setName);
     const QString templatePage = templateFolder + QLatin1Char('/') + pageName;
     if (!fs::exists(templatePage))
         return fail(report,

@@ -48,6 +48,18 @@ inline constexpr qint64 kSplitDataBytes = 10 * 1024 * 1024;
 // replaced by a real file or folder.
 QString ReplacedLinkLine(const Translator &translator, const QString &path);
 
+// The template set a project uses when it names none, or names something
+// that is not a name (see fs::isPlainName).
+inline constexpr char kDefaultTemplateSet[] = "Simple";
+// The error line for a template set name that is not a name.
+QString TemplateNameRefused(const Translator &translator, const QString &name);
+
+// The folder of the template set `name` for a script type: the user's own set
+// of that name when there is one, else the shipped one. A name that is no
+// name (fs::isPlainName) gives the default set's folder.
+QString TemplateSetFolder(const QString &templateFolder, const QString &userTemplateFolder,
+    int scriptType, const QString &name);
+
 // "JS", "ASP" or "PHP"; the extension of the search page ("html", "asp", "php").
 QString ScriptTypeName(int scriptType);
 QString SearchPageExtension(int scriptType);

@@ -262,6 +262,17 @@ QString errorText(int errnoValue)
     return QString::fromLocal8Bit(std::strerror(errnoValue));
 }
 
+bool isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 QString withTrailingSeparator(const QString &folder)
 {
     if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))

@@ -14,6 +14,12 @@ namespace vexora::fs {
 QString errorText(const std::error_code &ec);
 QString errorText(int errnoValue);
 
+// Whether a text names one entry of a folder and nothing else: not empty, no
+// "/" or "\", no "..", no control character, and no leading "." (so no
+// hidden entry either). A name from a file that others can write, joined
+// to a folder, then stays inside that folder.
+bool isPlainName(const QString &name);
+
 // "/" is appended unless the text already ends in "/" or "\".
 QString withTrailingSeparator(const QString &folder);
 bool isFolder(const QString &path);

@@ -154,7 +154,10 @@ TemplatePage::TemplatePage(VexoraApp &app, QWidget *parent)
 
 void TemplatePage::load(const ProjectOptions &options)
 {
-    m_loadedName = options.SelTemplateName;
+    // A name that would lead out of the template folders is none.
+    m_loadedName = fs::isPlainName(QFile::decodeName(options.SelTemplateName))
+        ? options.SelTemplateName
+        : QByteArray(kDefaultSet);
     if (!confirmLeaveFile())
         m_textChanged = false; // another project's options replace what was shown
     m_scriptType = options.ScriptType;
@@ -225,6 +228,7 @@ QString TemplatePage::currentSet() const
 void TemplatePage::fillSets(const QString &preferred)
 {
     QStringList names = fs::subFolders(shippedSetsFolder()) + fs::subFolders(userSetsFolder());
+    names.removeIf([](const QString &name) { return !fs::isPlainName(name); });
     names.removeDuplicates();
     names.sort(Qt::CaseInsensitive);
     {

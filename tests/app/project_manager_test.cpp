@@ -317,7 +317,12 @@ TEST_F(Projects, BackupCopiesTickedProjects)
     writeFile(target + "/c/Options.ini", "[Template]\nSelTemplateName=C\n");
     f.dialogs.imports = {ImportChoice{target, {"a", "c"}, 1}};
     pm().Import();
-    EXPECT_EQ(f.dialogs.messageTexts(), QStringList{"1 of 2 project(s) imported from " + target + "/."});
+    // Before its first run the user reads where the imported project writes.
+    EXPECT_EQ(f.dialogs.messageTexts(),
+        QStringList { "1 of 2 project(s) imported from " + target
+            + "/.\n\nProject c:\nIt writes its search "
+              "engine to "
+            + f.app->defaultOutputFolder("c") });
     EXPECT_EQ(readFile(projectFile("c")), "[Template]\nSelTemplateName=C\n");
     EXPECT_EQ(pm().projects(), (QStringList{"a", "b", "c"}));
 }

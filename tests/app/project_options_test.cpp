@@ -368,6 +368,45 @@ TEST(ProjectOptionsFile, OutputPathKeepsAFolderThatIsGoneAndEndsInSlash)
     EXPECT_EQ(defaultOptions(bare).OutputPath, "");
 }
 
+TEST(ProjectOptionsFile, ATemplateNameThatIsNoNameReadsAsTheDefaultWithALine)
+{
+    Fixture f;
+    const struct
+    {
+        QByteArray stored;
+        QByteArray loaded;
+    } cases[] = {
+        { "Mine", "Mine" },
+        { "My set 2", "My set 2" },
+        { "../../..", "Simple" },
+        { "Simple/../../../home", "Simple" },
+        { "/etc", "Simple" },
+        { "..\\..\\x", "Simple" },
+        { ".hidden", "Simple" },
+        { "", "Simple" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.constData());
+        test::writeFile(f.optionsFile, "[Template]\nSelTemplateName=" + c.stored + "\n");
+        QStringList problems;
+        EXPECT_EQ(LoadOptions(f.optionsFile, f.context, &problems).SelTemplateName, c.loaded);
+        if (c.loaded == c.stored) {
+            EXPECT_TRUE(problems.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_EQ(problems[0],
+            QStringLiteral(
+                "The template set name \"%1\" is not the name of a set: the set Simple is used.")
+                .arg(QString::fromUtf8(c.stored)));
+    }
+    // A missing key is the default, said by nobody.
+    QStringList problems;
+    EXPECT_EQ(f.loadBytes("[Output]\nOutputPath=/srv/x\n").SelTemplateName, "Simple");
+    EXPECT_EQ(LoadOptions(f.optionsFile, f.context, &problems).SelTemplateName, "Simple");
+    EXPECT_TRUE(problems.isEmpty());
+}
+
 TEST(ProjectOptionsFile, AddressesGainATrailingSlash)
 {
     Fixture f;

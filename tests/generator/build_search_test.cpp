@@ -278,6 +278,24 @@ TEST(BuildSearch, LinksPlantedInTheOutputFolderAreReplacedNotFollowed)
     }
 }
 
+TEST(BuildSearch, ATemplateNameThatIsNoNameIsRefusedForTheDefaultSet)
+{
+    for (const char *name :
+        { "../../evil", "Simple/../../../evil", "/elsewhere", ".hidden", "a\\b", "..", "" }) {
+        SCOPED_TRACE(name);
+        BuildFixture f;
+        // What such a name would reach from the JavaScript sets' folder.
+        f.dir.write("evil/search.html", "<form name=\"formSear\">not a set of the program\n");
+        f.dir.write("evil/stolen.txt", "copied from elsewhere\n");
+        f.settings.SelTemplateName = name;
+        ASSERT_EQ(f.build().size(), 3);
+        EXPECT_EQ(
+            f.errors, QStringList(TemplateNameRefused(f.translator, QString::fromUtf8(name))));
+        EXPECT_TRUE(readFile(f.out("search.html")).contains("found"));
+        EXPECT_FALSE(f.exists("stolen.txt"));
+    }
+}
+
 TEST(BuildSearch, SplitDataIsListedAndGoesWhenOneFileIsChosen)
 {
     for (const int type : { 0, 2 }) {

@@ -21,6 +21,8 @@ constexpr char kOverview[]
       "                print options of a project\n"
       "  set NAME SECTION KEY VALUE\n"
       "                change an option of a project\n"
+      "  import FOLDER [NAME...]\n"
+      "                copy projects in, and list where they write\n"
       "  index NAME... index projects\n"
       "  build NAME... build their search engines\n"
       "  upload NAME...\n"
@@ -45,6 +47,7 @@ const std::vector<Entry> &commands()
         { "list", listProjects },
         { "get", getOption },
         { "set", setOption },
+        { "import", importProjects },
         { "index",
             [](CommandContext &c, const QStringList &a) {
                 return runProjects(c, a, RunSteps::Index);

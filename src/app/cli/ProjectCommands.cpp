@@ -4,6 +4,8 @@
 #include "app/IndexingController.h"
 #include "app/ListFiles.h"
 #include "app/OptionKeys.h"
+#include "app/PathOptions.h"
+#include "app/ProjectManager.h"
 #include "app/cli/CommandContext.h"
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -81,6 +83,22 @@ constexpr char kSetHelp[]
       "  --password-file=FILE  the password of a protected project, as the first\n"
       "                        line of FILE (- reads it from standard input)\n"
       "  -h, --help            show this help and exit\n";
+
+constexpr char kImportHelp[]
+    = "Usage: vexora import [--existing=MODE] FOLDER [NAME]...\n"
+      "\n"
+      "Copies the projects NAME (default: every project there) from FOLDER, a\n"
+      "folder of project folders as Project > Backup writes it, into the\n"
+      "projects folder, as Project > Import does. The options of each copy are\n"
+      "checked: a template set name that is no name, an output folder that is\n"
+      "not absolute or lies in the program's own or in a hidden folder, and\n"
+      "folders to index of that kind are refused. Then the places each project\n"
+      "writes to or publishes are listed: read them before its first run.\n"
+      "\n"
+      "  --existing=MODE  a project of the same name is kept (skip, the\n"
+      "                   default), replaced (replace), or the copy gets a\n"
+      "                   number (rename)\n"
+      "  -h, --help       show this help and exit\n";
 
 QString engineName(const ProjectOptions &o)
 {
@@ -200,14 +218,21 @@ bool takeSource(CommandContext &c, ProjectOptions &o)
     return true;
 }
 
-// The output folder a value names, made when missing as Output > Advanced
-// makes it; nullopt after telling why not.
-std::optional<QByteArray> outputFolder(CommandContext &c, const QString &typed)
+// The output folder a value names ("~/" is the home folder, a relative path
+// lies in the Output folder), made when missing as Output > Advanced makes
+// it; nullopt after telling why not, with the exit status in *status.
+std::optional<QByteArray> outputFolder(CommandContext &c, const QString &typed, int *status)
 {
-    const QString folder = c.app().outputFolderFor(typed);
+    const QString folder = c.app().outputFolderFor(expandHome(typed.trimmed()));
+    // A build writes and deletes files there.
+    if (const QString problem = outputFolderProblem(c.app(), folder); !problem.isEmpty()) {
+        *status = c.usage(problem);
+        return std::nullopt;
+    }
     QString why;
     if (!fs::createFolder(folder, &why)) {
-        c.fail(kFailed, QStringLiteral("the output folder %1 cannot be made: %2").arg(folder, why));
+        *status = c.fail(
+            kFailed, QStringLiteral("the output folder %1 cannot be made: %2").arg(folder, why));
         return std::nullopt;
     }
     return QFile::encodeName(folder);
@@ -248,9 +273,10 @@ int newProject(CommandContext &c, const QStringList &arguments)
         return c.usage(name.isEmpty() ? app.Translate("Type a name for the project.")
                                       : app.projects().checkNewName(name));
     std::optional<QByteArray> output;
+    int status = kDone;
     if (p.isSet(QStringLiteral("output"))
-        && !(output = outputFolder(c, p.value(QStringLiteral("output")))))
-        return kFailed;
+        && !(output = outputFolder(c, p.value(QStringLiteral("output")), &status)))
+        return status;
     if (!app.projects().NewProject(name, &problem))
         return c.fail(kFailed, problem);
     if (!app.ProjectOpen())
@@ -270,6 +296,49 @@ int newProject(CommandContext &c, const QStringList &arguments)
     if (output)
         o.OutputPath = *output;
     return save(c) ? kDone : kFailed;
+}
+
+int importProjects(CommandContext &c, const QStringList &arguments)
+{
+    c.parser().addOption(
+        QCommandLineOption(QStringLiteral("existing"), QString(), QStringLiteral("MODE")));
+    if (const std::optional<int> over = c.parse(arguments, kImportHelp, 1, -1))
+        return *over;
+    const QString mode = c.parser().isSet(QStringLiteral("existing"))
+        ? c.parser().value(QStringLiteral("existing"))
+        : QStringLiteral("skip");
+    const QStringList modes
+        = { QStringLiteral("skip"), QStringLiteral("replace"), QStringLiteral("rename") };
+    if (!modes.contains(mode))
+        return c.usage(
+            QStringLiteral("--existing takes skip, replace or rename, not '%1'").arg(mode));
+    QStringList names = c.positional();
+    const QString folder = names.takeFirst();
+    if (!fs::isFolder(folder))
+        return c.usage(QStringLiteral("no folder %1").arg(folder));
+    const QStringList importable = ProjectManager::importableProjects(folder);
+    for (const QString &name : std::as_const(names)) {
+        if (!importable.contains(name))
+            return c.usage(QStringLiteral("no project %1 in %2").arg(name, folder));
+    }
+    ImportChoice choice;
+    choice.sourceFolder = QDir(folder).absolutePath();
+    choice.projects = names.isEmpty() ? importable : names;
+    choice.overwriteMode = 1 + int(modes.indexOf(mode));
+    VexoraApp &app = c.app();
+    int imported = 0;
+    QStringList notes;
+    if (!app.projects().ImportProjects(choice, &imported, &notes))
+        return c.fail(kFailed, c.takeMessages().join(QLatin1Char(' ')));
+    printText(stdout,
+        app.Translate("%1 of %2 project(s) imported from %3.")
+                .arg(imported)
+                .arg(choice.projects.size())
+                .arg(app.settings().ImportProjectsPath)
+            + QLatin1Char('\n'));
+    for (const QString &line : std::as_const(notes))
+        printText(stdout, line + QLatin1Char('\n'));
+    return kDone;
 }
 
 int listProjects(CommandContext &c, const QStringList &arguments)
@@ -407,10 +476,19 @@ int setOption(CommandContext &c, const QStringList &arguments)
     if (!writeOption(o, context, *key, value, &why))
         return c.usage(why);
     if (key->key == "OutputPath") {
-        const std::optional<QByteArray> folder = outputFolder(c, QFile::decodeName(o.OutputPath));
+        int status = kDone;
+        const std::optional<QByteArray> folder
+            = outputFolder(c, QFile::decodeName(o.OutputPath), &status);
         if (!folder)
-            return kFailed;
+            return status;
         o.OutputPath = *folder;
+    }
+    // A folder to index is published: the program's own and hidden ones are refused.
+    const bool oneFolder = key->key == "OneFolderUrl" && isLocalPath(o.OneFolderUrl);
+    if ((oneFolder || key->key.startsWith("IndexFoldersFolder")) && !value.trimmed().isEmpty()) {
+        const QString problem = indexedFolderProblem(app, expandHome(value.trimmed()));
+        if (!problem.isEmpty())
+            return c.usage(problem);
     }
     return save(c) ? kDone : kFailed;
 }

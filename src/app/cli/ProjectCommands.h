@@ -12,5 +12,6 @@ int newProject(CommandContext &c, const QStringList &arguments);
 int listProjects(CommandContext &c, const QStringList &arguments);
 int getOption(CommandContext &c, const QStringList &arguments);
 int setOption(CommandContext &c, const QStringList &arguments);
+int importProjects(CommandContext &c, const QStringList &arguments);
 
 } // namespace vexora::cli
