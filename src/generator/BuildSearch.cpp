@@ -87,6 +87,22 @@ QString TemplateSetFolder(const QString &templateFolder, const QString &userTemp
         : fs::withTrailingSeparator(templateFolder) + setPath;
 }
 
+bool IsEngineFileName(const QString &name, int scriptType, bool phpMySql)
+{
+    const int type = knownScriptType(scriptType);
+    const QString lower = ScriptTypeName(type).toLower();
+    if (name == QStringLiteral("search.") + SearchPageExtension(type)
+        || name == QStringLiteral("searchfunc.") + lower
+        || name == QStringLiteral("webdata.") + lower)
+        return true;
+    if (type != 1 && IsSplitDataFileName(name)
+        && name.endsWith(QLatin1Char('.') + (type == 2 ? QStringLiteral("php") : lower)))
+        return true;
+    return type == 2 && phpMySql
+        && (name == QLatin1String("config.php") || name == QLatin1String("installdb.php")
+            || name == QLatin1String("readme.txt"));
+}
+
 QString ScriptTypeName(int scriptType)
 {
     static const char *const kNames[] = {"JS", "ASP", "PHP"};

@@ -60,6 +60,11 @@ QString TemplateNameRefused(const Translator &translator, const QString &name);
 QString TemplateSetFolder(const QString &templateFolder, const QString &userTemplateFolder,
     int scriptType, const QString &name);
 
+// Whether the build writes a file of this name for the engine: its search
+// page, script, web data (and its parts), and for PHP with MySQL config.php,
+// installdb.php and readme.txt.
+bool IsEngineFileName(const QString &name, int scriptType, bool phpMySql);
+
 // "JS", "ASP" or "PHP"; the extension of the search page ("html", "asp", "php").
 QString ScriptTypeName(int scriptType);
 QString SearchPageExtension(int scriptType);

@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +26,17 @@ struct Answer
     QByteArray body;
 };
 
-// One request as raw bytes, so that the path reaches the server as written.
-Answer fetch(quint16 port, const QByteArray &requestLine)
+// One request as raw bytes, so that the path reaches the server as written;
+// the Host header names the server unless another is given.
+Answer fetch(quint16 port, const QByteArray &requestLine, std::optional<QByteArray> host = {})
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(socket.waitForConnected(10000));
-    socket.write(requestLine + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    if (!host)
+        host = "127.0.0.1:" + QByteArray::number(port);
+    socket.write(requestLine + "\r\n" + (host->isEmpty() ? QByteArray() : "Host: " + *host + "\r\n")
+        + "Connection: close\r\n\r\n");
     QByteArray all;
     while (socket.state() == QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0) {
         if (!socket.waitForReadyRead(10000) && socket.bytesAvailable() == 0)
@@ -101,6 +108,13 @@ TEST_F(Preview, TheJavaScriptEngineIsServedFromItsOutputFolderAndNothingElse)
         QFile::link(home.file(QStringLiteral("secret.txt")), output + QStringLiteral("leak.txt")));
     ASSERT_TRUE(QFile::link(
         output + QStringLiteral("webdata.js"), output + QStringLiteral("data-link.js")));
+    // Files the owner keeps beside the engine: a hidden one, one the build did
+    // not write, and an engine file swapped for a link by someone else.
+    home.write(QStringLiteral("user/Output/shop/.env"), "DB_PASSWORD=not for the web");
+    home.write(QStringLiteral("user/Output/shop/notes.txt"), "not for the web either");
+    QFile::remove(output + QStringLiteral("searchfunc.js"));
+    ASSERT_TRUE(QFile::link(
+        home.file(QStringLiteral("secret.txt")), output + QStringLiteral("searchfunc.js")));
 
     const quint16 port = start(QStringLiteral("shop"));
     ASSERT_NE(port, 0);
@@ -110,17 +124,31 @@ TEST_F(Preview, TheJavaScriptEngineIsServedFromItsOutputFolderAndNothingElse)
     EXPECT_EQ(page.body, test::readFile(output + QStringLiteral("search.html")));
     EXPECT_TRUE(page.head.contains("Content-Type: text/html")) << page.head.toStdString();
 
+    const QByteArray here = ":" + QByteArray::number(port);
     const struct
     {
         QByteArray request;
         int status;
         const char *inHead;
+        std::optional<QByteArray> host = {};
     } cases[] = {
         { "GET / HTTP/1.1", 302, "Location: /search.html" },
         { "GET /webdata.js HTTP/1.1", 200, "Content-Type: text/javascript" },
         { "HEAD /search.html HTTP/1.1", 200, "Content-Length: " },
-        { "GET /data-link.js HTTP/1.1", 200, "" },
-        { "GET /leak.txt HTTP/1.1", 403, "" },
+        { "GET /style.css HTTP/1.1", 200, "Content-Type: text/css" },
+        { "GET /search.html HTTP/1.1", 200, "", "localhost" + here },
+        { "GET /search.html HTTP/1.1", 200, "", "[::1]" + here },
+        // Another site's name that was made to lead to 127.0.0.1.
+        { "GET /search.html HTTP/1.1", 421, "", "rebind.example" + here },
+        { "GET /webdata.js HTTP/1.1", 421, "", "127.0.0.1" },
+        { "GET /webdata.js HTTP/1.1", 421, "", "127.0.0.1:1" },
+        { "GET /webdata.js HTTP/1.1", 400, "", "" },
+        { "GET /data-link.js HTTP/1.1", 404, "" },
+        { "GET /leak.txt HTTP/1.1", 404, "" },
+        { "GET /notes.txt HTTP/1.1", 404, "" },
+        { "GET /searchfunc.js HTTP/1.1", 403, "" },
+        { "GET /.env HTTP/1.1", 403, "" },
+        { "GET /%2eenv HTTP/1.1", 403, "" },
         { "GET /../Projects/shop/Options.ini HTTP/1.1", 403, "" },
         { "GET /%2e%2e/shop/search.html HTTP/1.1", 403, "" },
         { "GET /absent.html HTTP/1.1", 404, "" },
@@ -130,8 +158,9 @@ TEST_F(Preview, TheJavaScriptEngineIsServedFromItsOutputFolderAndNothingElse)
         { "nonsense", 400, "" },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.request.toStdString());
-        const Answer answer = fetch(port, c.request);
+        SCOPED_TRACE(
+            c.request.toStdString() + " Host: " + c.host.value_or("(the server)").toStdString());
+        const Answer answer = fetch(port, c.request, c.host);
         EXPECT_EQ(answer.status, c.status) << answer.head.toStdString();
         EXPECT_TRUE(answer.head.contains(c.inHead)) << answer.head.toStdString();
         EXPECT_FALSE(answer.body.contains("not for the web"));
@@ -196,7 +225,65 @@ TEST_F(Preview, ThePhpEngineIsServedByPhpOrTheLineSaysPhpIsMissing)
     // PHP ran the search: one page found, with its link.
     EXPECT_TRUE(page.body.contains("Found 1 item(s)")) << page.body.left(2000).toStdString();
     EXPECT_TRUE(page.body.contains("/cakes/lemon.htm\"")) << page.body.left(2000).toStdString();
+
+    // PHP's server too serves the engine's own files only, to this address only.
+    const QString output = home.file(QStringLiteral("user/Output/php/"));
+    home.write(QStringLiteral("user/Output/php/.env"), "DB_PASSWORD=not for the web");
+    home.write(QStringLiteral("user/Output/php/notes.php"), "<?php echo 'not for the web'; ?>");
+    home.write(QStringLiteral("secret.txt"), "not for the web");
+    QFile::remove(output + QStringLiteral("style.css"));
+    ASSERT_TRUE(
+        QFile::link(home.file(QStringLiteral("secret.txt")), output + QStringLiteral("style.css")));
+    const QByteArray here = ":" + QByteArray::number(port);
+    const struct
+    {
+        QByteArray request;
+        int status;
+        std::optional<QByteArray> host = {};
+    } cases[] = {
+        { "GET / HTTP/1.1", 302 },
+        { "GET /webdata.php HTTP/1.1", 200 },
+        { "GET /search.php HTTP/1.1", 200, "localhost" + here },
+        { "GET /search.php HTTP/1.1", 421, "rebind.example" + here },
+        { "GET /.env HTTP/1.1", 403 },
+        { "GET /notes.php HTTP/1.1", 404 },
+        { "GET /style.css HTTP/1.1", 403 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(
+            c.request.toStdString() + " Host: " + c.host.value_or("(the server)").toStdString());
+        const Answer answer = fetch(port, c.request, c.host);
+        EXPECT_EQ(answer.status, c.status) << answer.head.toStdString();
+        EXPECT_FALSE(answer.body.contains("not for the web"));
+    }
     EXPECT_EQ(stop(), 0);
+}
+
+TEST_F(Preview, APortThatSomeoneElseHoldsIsAnErrorForBothEngines)
+{
+    ok({ QStringLiteral("new"), QStringLiteral("shop"), QStringLiteral("--folder=") + site() });
+    ok({ QStringLiteral("run"), QStringLiteral("-q"), QStringLiteral("shop") });
+    ok({ QStringLiteral("new"), QStringLiteral("php"), QStringLiteral("--folder=") + site(),
+        QStringLiteral("--engine=php") });
+    ok({ QStringLiteral("run"), QStringLiteral("-q"), QStringLiteral("php") });
+    // Another user's server on every address of the machine.
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
+    const QString port = QString::number(holder.serverPort());
+    const bool php = !QStandardPaths::findExecutable(QStringLiteral("php")).isEmpty();
+    for (const char *project : { "shop", "php" }) {
+        SCOPED_TRACE(project);
+        if (QLatin1String(project) == QLatin1String("php") && !php)
+            continue;
+        const Result r = run({ QStringLiteral("preview"), QStringLiteral("--no-browser"),
+            QStringLiteral("--port=") + port, QLatin1String(project) });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("port %1 on 127.0.0.1 is taken").arg(port)))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(QLatin1String("Serving"))) << r.out.toStdString();
+    }
+    if (!php)
+        GTEST_SKIP() << "php is not installed (scripts/setup.sh --tests installs it)";
 }
 
 TEST_F(Preview, AnAspEngineOrAnEngineNotBuiltIsToldAndNothingIsServed)

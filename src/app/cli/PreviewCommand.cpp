@@ -4,15 +4,20 @@
 #include "app/cli/CommandContext.h"
 #include "app/cli/StaticServer.h"
 #include "app/cli/StopSignals.h"
+#include "generator/BuildSearch.h"
 #include "platform/FileSystem.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace vexora::cli {
 
@@ -35,6 +40,67 @@ constexpr char kPreviewHelp[]
 
 constexpr quint16 kDefaultPort = 8000;
 
+// PHP's server hands every request to this script first: it answers a Host
+// that is not this server's, and any file that is not the engine's own, with
+// an error, and lets PHP serve or run the rest.
+constexpr char kPhpRouter[] = R"(<?php
+$port = (int)getenv('VEXORA_PREVIEW_PORT');
+$host = strtolower(isset($_SERVER['HTTP_HOST']) ? trim($_SERVER['HTTP_HOST']) : '');
+$hosts = array("127.0.0.1:$port", "localhost:$port", "[::1]:$port");
+if ($port == 80)
+    $hosts = array_merge($hosts, array('127.0.0.1', 'localhost', '[::1]'));
+function vexora_refuse($status, $reason)
+{
+    http_response_code($status);
+    header('Content-Type: text/plain; charset=utf-8');
+    header('Cache-Control: no-store');
+    echo "$status $reason\n";
+    return true;
+}
+if (!in_array($host, $hosts, true))
+    return vexora_refuse(421, 'Misdirected Request');
+$path = rawurldecode(strtok($_SERVER['REQUEST_URI'], '?'));
+if ($path === '/') {
+    header('Location: /' . getenv('VEXORA_PREVIEW_START'), true, 302);
+    return true;
+}
+if ($path === '' || $path[0] !== '/' || strpos($path, "\0") !== false || strpos($path, '\\') !== false)
+    return vexora_refuse(400, 'Bad Request');
+$relative = substr($path, 1);
+$file = getenv('VEXORA_PREVIEW_ROOT');
+foreach (explode('/', $relative) as $part) {
+    if ($part === '' || $part[0] === '.')
+        return vexora_refuse(403, 'Forbidden');
+    $file .= '/' . $part;
+    if (is_link($file))
+        return vexora_refuse(403, 'Forbidden');
+}
+$own = in_array($relative, explode("\n", getenv('VEXORA_PREVIEW_FILES')), true)
+    || preg_match('/^webdata-[wpt][0-9]+\.php$/', $relative);
+if (!$own || !is_file($file))
+    return vexora_refuse(404, 'Not Found');
+return false;
+)";
+
+// The engine's own files: those the build writes for it and those its
+// template set brings, as paths relative to the output folder.
+QStringList templateFiles(const VexoraApp &app, const ProjectOptions &o)
+{
+    const QString folder = build::TemplateSetFolder(app.folders().templateFolder,
+        app.folders().userTemplateFolder, o.ScriptType, QFile::decodeName(o.SelTemplateName));
+    QStringList names;
+    // Neither hidden files nor links: the preview serves neither.
+    QDirIterator it(folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    return names;
+}
+
+bool isPhpMySql(const ProjectOptions &o)
+{
+    return o.ScriptType == 2 && o.UseDatabaseSearch != 0 && o.DatabaseType == 1;
+}
+
 void openBrowser(const QString &address)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -54,11 +120,42 @@ std::optional<quint16> freePort(quint16 wanted)
     return probe.serverPort();
 }
 
-bool answers(quint16 port)
+// Whether the port is free on 127.0.0.1: another user's server may hold it,
+// and would then answer in the preview's place.
+bool portIsFree(quint16 port, QString *error)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::LocalHost, port))
+        return true;
+    *error = probe.errorString();
+    return false;
+}
+
+// Waits until PHP's server says that it listens; false when it ended
+// instead, with what it said in *said. What it says later (the requests it
+// logs) goes on to standard error.
+bool phpStarted(QProcess &server, QString *said)
+{
+    QByteArray output;
+    for (;;) {
+        output += server.readAllStandardError();
+        const qsizetype banner = output.indexOf("Development Server (");
+        const qsizetype lineEnd = banner < 0 ? -1 : output.indexOf('\n', banner);
+        if (lineEnd >= 0 && output.left(lineEnd).contains(") started")) {
+            const QByteArray later = output.mid(lineEnd + 1);
+            std::fwrite(later.constData(), 1, size_t(later.size()), stderr);
+            QObject::connect(&server, &QProcess::readyReadStandardError, &server, [&server] {
+                const QByteArray more = server.readAllStandardError();
+                std::fwrite(more.constData(), 1, size_t(more.size()), stderr);
+            });
+            return true;
+        }
+        if (!server.waitForReadyRead(100) && server.state() == QProcess::NotRunning) {
+            output += server.readAllStandardError();
+            *said = QString::fromLocal8Bit(output).trimmed();
+            return false;
+        }
+    }
 }
 
 } // namespace
@@ -100,15 +197,25 @@ int preview(CommandContext &c, const QStringList &arguments)
     StopSignals stopper;
     QObject::connect(&stopper, &StopSignals::stopRequested, [] { QCoreApplication::quit(); });
 
+    // Only what the build writes for this engine and what its template
+    // brings is served: not the owner's other files, nor hidden ones.
+    const QStringList ownFiles = templateFiles(c.app(), o);
+    const int scriptType = o.ScriptType;
+    const bool mySql = isPhpMySql(o);
+    const QString portTaken
+        = QStringLiteral("port %1 on 127.0.0.1 is taken (by another program, or "
+                         "another user): %2 (--port=0 takes a free port)");
+
     if (o.ScriptType == 0) {
-        StaticServer server(folder, page);
+        StaticServer server(folder, page, [ownFiles, scriptType, mySql](const QString &relative) {
+            return build::IsEngineFileName(relative, scriptType, mySql)
+                || ownFiles.contains(relative);
+        });
         QString error;
         if (!server.listen(port, &error))
             return c.fail(kFailed,
-                QStringLiteral("cannot serve on 127.0.0.1:%1: %2%3")
-                    .arg(port)
-                    .arg(
-                        error, port ? QStringLiteral(" (--port=0 takes a free port)") : QString()));
+                port ? portTaken.arg(port).arg(error)
+                     : QStringLiteral("cannot serve on 127.0.0.1: %1").arg(error));
         const QString address
             = QStringLiteral("http://127.0.0.1:%1/%2").arg(server.port()).arg(page);
         printText(
@@ -127,28 +234,49 @@ int preview(CommandContext &c, const QStringList &arguments)
     const std::optional<quint16> phpPort = freePort(port);
     if (!phpPort)
         return c.fail(kFailed, QStringLiteral("no free port on 127.0.0.1"));
+    QString error;
+    if (!portIsFree(*phpPort, &error))
+        return c.fail(kFailed, portTaken.arg(*phpPort).arg(error));
+    // The router lives outside the output folder: it is no file of the engine.
+    QTemporaryFile router(QDir::tempPath() + QStringLiteral("/vexora-preview-XXXXXX.php"));
+    if (!router.open() || router.write(kPhpRouter) != qint64(sizeof kPhpRouter - 1)
+        || !router.flush())
+        return c.fail(kFailed,
+            QStringLiteral("cannot write %1: %2").arg(router.fileName(), router.errorString()));
+    QStringList engineFiles = ownFiles;
+    for (const QString &name : { QStringLiteral("search.php"), QStringLiteral("searchfunc.php"),
+             QStringLiteral("webdata.php"), QStringLiteral("config.php"),
+             QStringLiteral("installdb.php"), QStringLiteral("readme.txt") }) {
+        if (build::IsEngineFileName(name, scriptType, mySql))
+            engineFiles << name;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VEXORA_PREVIEW_PORT"), QString::number(*phpPort));
+    environment.insert(QStringLiteral("VEXORA_PREVIEW_START"), page);
+    environment.insert(QStringLiteral("VEXORA_PREVIEW_ROOT"), QDir::cleanPath(folder));
+    environment.insert(QStringLiteral("VEXORA_PREVIEW_FILES"), engineFiles.join(QLatin1Char('\n')));
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.setProcessEnvironment(environment);
     server.setStandardOutputFile(QProcess::nullDevice());
     server.setWorkingDirectory(folder);
     server.start(php,
         { QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(*phpPort), QStringLiteral("-t"),
-            folder });
+            folder, router.fileName() });
     if (!server.waitForStarted())
         return c.fail(
             kFailed, QStringLiteral("%1 did not start: %2").arg(php, server.errorString()));
-    // The address is told once PHP answers on it.
-    while (!answers(*phpPort)) {
-        if (server.waitForFinished(100))
-            return c.fail(kFailed,
-                QStringLiteral("PHP's server ended at once (is port %1 in use? --port=0 "
-                               "takes a free port)")
-                    .arg(*phpPort));
-    }
+    // The address is told once PHP itself says that it listens: a server of
+    // someone else's that took the port meanwhile answers too.
+    QString said;
+    if (!phpStarted(server, &said))
+        return c.fail(kFailed,
+            QStringLiteral("PHP's server did not start on port %1: %2 (--port=0 takes a free port)")
+                .arg(*phpPort)
+                .arg(said));
     const QString address = QStringLiteral("http://127.0.0.1:%1/%2").arg(*phpPort).arg(page);
     printText(stdout,
         QStringLiteral("Serving %1 at %2 through PHP (Ctrl+C stops)\n").arg(*project, address));
-    if (o.UseDatabaseSearch != 0 && o.DatabaseType == 1)
+    if (mySql)
         printText(stdout,
             QStringLiteral("The MySQL engine searches its database: install it first with "
                            "php %1installdb.php (see readme.txt there).\n")

@@ -1,10 +1,16 @@
 #include "app/cli/StaticServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexora::cli {
 
@@ -63,17 +69,30 @@ QByteArray error(int status, const QByteArray &reason, bool head)
 
 } // namespace
 
-StaticServer::StaticServer(QString root, QString startPage, QObject *parent)
+bool isLoopbackHost(const QByteArray &host, quint16 port)
+{
+    const QByteArray name = host.trimmed().toLower();
+    const QByteArray suffix = ':' + QByteArray::number(port);
+    for (const char *loopback : { "127.0.0.1", "localhost", "[::1]" }) {
+        if (name == loopback + suffix || (port == 80 && name == loopback))
+            return true;
+    }
+    return false;
+}
+
+StaticServer::StaticServer(
+    QString root, QString startPage, std::function<bool(const QString &)> servable, QObject *parent)
     : QObject(parent)
-    , m_root(QFileInfo(root).canonicalFilePath())
+    , m_root(QDir::cleanPath(root))
     , m_startPage(std::move(startPage))
+    , m_servable(std::move(servable))
 {
     connect(&m_server, &QTcpServer::newConnection, this, &StaticServer::onConnection);
 }
 
 bool StaticServer::listen(quint16 port, QString *error)
 {
-    if (m_root.isEmpty()) {
+    if (!QFileInfo(m_root).isDir()) {
         *error = QStringLiteral("the folder to serve does not exist");
         return false;
     }
@@ -83,9 +102,15 @@ bool StaticServer::listen(quint16 port, QString *error)
     return false;
 }
 
-QByteArray StaticServer::respond(const QByteArray &method, const QByteArray &target) const
+QByteArray StaticServer::respond(
+    const QByteArray &method, const QByteArray &target, const std::optional<QByteArray> &host) const
 {
     const bool head = method == "HEAD";
+    if (!host)
+        return error(400, "Bad Request", head);
+    // A name of another site that leads here (DNS rebinding) gets nothing.
+    if (!isLoopbackHost(*host, port()))
+        return error(421, "Misdirected Request", head);
     if (method != "GET" && !head)
         return error(405, "Method Not Allowed", false);
     QByteArray path = target;
@@ -103,22 +128,46 @@ QByteArray StaticServer::respond(const QByteArray &method, const QByteArray &tar
     const QByteArray decoded = QByteArray::fromPercentEncoding(path);
     if (decoded.contains('\0') || decoded.contains('\\'))
         return error(400, "Bad Request", head);
-    for (const QByteArray &segment : decoded.split('/'))
-        if (segment == "..")
+    const QByteArray relative = decoded.mid(1);
+    for (const QByteArray &segment : relative.split('/')) {
+        // "..", "." and hidden files (.env, .git) alike.
+        if (segment.isEmpty() || segment.startsWith('.'))
             return error(403, "Forbidden", head);
-    const QString file = m_root + QFile::decodeName(decoded);
-    const QFileInfo info(file);
-    const QString real = info.canonicalFilePath();
-    if (real.isEmpty())
+    }
+    if (!m_servable || !m_servable(QFile::decodeName(relative)))
         return error(404, "Not Found", head);
-    if (!real.startsWith(m_root + QLatin1Char('/')))
-        return error(403, "Forbidden", head);
-    if (!QFileInfo(real).isFile())
+    return fileResponse(relative, head);
+}
+
+QByteArray StaticServer::fileResponse(const QByteArray &relative, bool head) const
+{
+    // Each part is opened below the one before without following a link, so
+    // a link put into the folder never leads out of it.
+    int folder = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArrayList parts = relative.split('/');
+    for (qsizetype i = 0; folder >= 0 && i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const int next = openat(folder, parts[i].constData(),
+            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (last ? 0 : O_DIRECTORY));
+        const int why = errno;
+        ::close(folder);
+        folder = next;
+        if (next < 0)
+            return why == ELOOP || why == EACCES ? error(403, "Forbidden", head)
+                                                 : error(404, "Not Found", head);
+    }
+    if (folder < 0)
         return error(404, "Not Found", head);
-    QFile body(real);
-    if (!body.open(QIODevice::ReadOnly))
-        return error(403, "Forbidden", head);
-    return response(200, "OK", body.readAll(), head, contentType(real));
+    QFile body;
+    struct stat info
+    {
+    };
+    if (fstat(folder, &info) != 0 || !S_ISREG(info.st_mode)
+        || !body.open(folder, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(folder);
+        return error(404, "Not Found", head);
+    }
+    return response(200, "OK", body.readAll(), head, contentType(QFile::decodeName(relative)));
 }
 
 void StaticServer::onConnection()
@@ -146,9 +195,18 @@ void StaticServer::onReadable(QTcpSocket *socket)
     if (end < 0) {
         answer = error(431, "Request Header Fields Too Large", false);
     } else {
-        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+        const QByteArrayList lines = head.left(end).split('\n');
+        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+        std::optional<QByteArray> host;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0 && lines[i].left(colon).trimmed().toLower() == "host") {
+                // Two Host headers name no one host.
+                host = host ? QByteArray() : lines[i].mid(colon + 1).trimmed();
+            }
+        }
         answer = requestLine.size() == 3 && requestLine.at(2).startsWith("HTTP/")
-            ? respond(requestLine.at(0), requestLine.at(1))
+            ? respond(requestLine.at(0), requestLine.at(1), host)
             : error(400, "Bad Request", false);
     }
     socket->write(answer);
