@@ -8,7 +8,10 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vexora::publish {
 
@@ -394,8 +397,17 @@ JobOutcome CUploadThread::job(QString *finalMessage, qint64 *size, QByteArray *m
 
     Sending sending;
     sending.job = this;
-    sending.file.setFileName(m_localPath);
-    if (!sending.file.open(QIODevice::ReadOnly)) {
+    // The output folder may be shared: a link put in an engine file's place
+    // would send whatever it leads to. Only a regular file is sent.
+    const int fd = ::open(
+        QFile::encodeName(m_localPath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info
+    {
+    };
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !sending.file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         *finalMessage = QStringLiteral("Open local file %1 failure.").arg(m_localPath);
         return JobOutcome::Failed;
     }

@@ -148,6 +148,24 @@ TEST_F(Uploads, SendsEveryFileWholeUnderATemporaryNameAndRenamesIt)
     expectPasswordUnseen();
 }
 
+TEST_F(Uploads, ALinkInTheOutputFolderIsNeverSent)
+{
+    // Someone who can write into a shared output folder puts a link in an
+    // engine file's place after the build.
+    TempDir home;
+    const QString secret = home.write("id_rsa", "the owner's private key");
+    ASSERT_TRUE(QFile::link(secret, local.file("style.css")));
+    FtpTestServer server({});
+    ASSERT_TRUE(server.started());
+    EXPECT_EQ(upload({ "search.html", "style.css" }, settingsFor(server)), std::make_pair(2, 1));
+    EXPECT_EQ(readFile(server.root() + "/search.html"), "<html>search</html>\n");
+    EXPECT_FALSE(QFile::exists(server.root() + "/style.css"));
+    for (const QString &event : server.events())
+        EXPECT_FALSE(event.contains("style.css")) << event.toStdString();
+    EXPECT_TRUE(logged("Open local file " + local.file("style.css") + " failure."))
+        << log.join('\n').toStdString();
+}
+
 TEST_F(Uploads, AWrongPasswordFailsOnceWithTheServersWords)
 {
     FtpTestServer server({});
